@@ -1,0 +1,52 @@
+#include "app/run.hpp"
+
+#include <spdlog/spdlog.h>
+
+#include <cstdlib>
+
+#include "app/app_context.hpp"
+#include "app/shell_builder.hpp"
+#include "util/thread_with_stack.hpp"
+
+namespace dojova::app {
+namespace {
+
+constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
+
+[[noreturn]] void fatal(const std::string& message) {
+  spdlog::critical("{}", message);
+  std::fflush(nullptr);
+  std::abort();
+}
+
+}  // namespace
+
+int run(const assets::AssetTable& bundle,
+        std::vector<std::unique_ptr<commands::CommandFamily>> extra) {
+  const auto& config = app_config();
+
+  ShellBuilder builder(shell::make_platform_shell(std::string(config.scheme)));
+  builder.plugin(commands::make_updater_family(
+      config.updater.endpoints[0], config.updater.public_key, config.updater.windows_install_mode));
+  builder.plugin(commands::make_dialog_family());
+  builder.plugin(commands::make_process_family());
+  for (auto& family : extra) builder.plugin(std::move(family));
+
+  // The context's tables are large; build them on a deep stack rather than the main thread's.
+  Result<std::unique_ptr<AppContext>> context = Error{"not built"};
+  const auto started =
+      run_on_thread_with_stack(kContextStackBytes, [&] { context = build_context(bundle); });
+  if (!started || !context) {
+    fatal("failed to create the application context: " +
+          (started ? context.error().message : started.error().message));
+  }
+
+  if (auto built = builder.build(*context.value()); !built) {
+    fatal("error while running the Dojova application: " + built.error().message);
+  }
+  auto status = builder.run();
+  if (!status) fatal("error while running the Dojova application: " + status.error().message);
+  return status.value();
+}
+
+}  // namespace dojova::app

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "assets/asset_table.hpp"
+#include "commands/command_family.hpp"
+
+namespace dojova::app {
+
+/// The whole life of the process: builds the context and the window, runs the event loop.
+/// Returns the process status; fatal failures end the process with their message.
+/// `extra` families are registered after the product's own (test harnesses observe the page).
+int run(const assets::AssetTable& bundle,
+        std::vector<std::unique_ptr<commands::CommandFamily>> extra = {});
+
+}  // namespace dojova::app

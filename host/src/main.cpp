@@ -1,0 +1,5 @@
+#include "app/run.hpp"
+
+int main() {
+  return dojova::app::run(dojova::assets::embedded_ui_bundle());
+}

@@ -1,0 +1,198 @@
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/gtk/gobject_ptr.hpp"
+#include "shell/window_shell.hpp"
+
+namespace dojova::shell {
+namespace {
+
+using gtk::GCharPtr;
+using gtk::GObjectPtr;
+
+constexpr const char* kMessageChannel = "dojova";
+
+class GtkShell final : public WindowShell {
+ public:
+  explicit GtkShell(std::string scheme) : scheme_(std::move(scheme)) {}
+
+  ~GtkShell() override {
+    if (window_) gtk_widget_destroy(window_);
+  }
+
+  void register_scheme(std::string scheme, SchemeHandler handler) override {
+    scheme_ = std::move(scheme);
+    scheme_handler_ = std::move(handler);
+  }
+
+  void add_startup_script(std::string source) override {
+    startup_scripts_.push_back(std::move(source));
+  }
+
+  void on_page_message(PageMessageHandler handler) override {
+    message_handlers_.push_back(std::move(handler));
+  }
+
+  std::string origin() const override { return scheme_ + "://localhost"; }
+
+  Result<void> create_window(const WindowConfig& config, const ProfileLocation& profile) override {
+    if (!gtk_init_check(nullptr, nullptr)) {
+      return Error{"cannot open the display (is DISPLAY or WAYLAND_DISPLAY set?)"};
+    }
+    label_ = config.label;
+
+    // A profile of our own per user and application keeps local storage across restarts.
+    GObjectPtr<WebKitWebsiteDataManager> data_manager(webkit_website_data_manager_new(
+        "base-data-directory", profile.data_dir.c_str(), "base-cache-directory",
+        profile.cache_dir.c_str(), nullptr));
+    context_ = GObjectPtr<WebKitWebContext>(
+        webkit_web_context_new_with_website_data_manager(data_manager.get()));
+
+    auto* security = webkit_web_context_get_security_manager(context_.get());
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme_.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme_.c_str());
+    webkit_web_context_register_uri_scheme(context_.get(), scheme_.c_str(), &GtkShell::serve, this,
+                                           nullptr);
+
+    content_ = GObjectPtr<WebKitUserContentManager>(webkit_user_content_manager_new());
+    for (const auto& source : startup_scripts_) {
+      auto* script =
+          webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+      webkit_user_content_manager_add_script(content_.get(), script);
+      webkit_user_script_unref(script);
+    }
+    const std::string signal = std::string("script-message-received::") + kMessageChannel;
+    g_signal_connect(content_.get(), signal.c_str(), G_CALLBACK(&GtkShell::on_script_message),
+                     this);
+    webkit_user_content_manager_register_script_message_handler(content_.get(), kMessageChannel);
+
+    auto* view_widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
+                                                "user-content-manager", content_.get(), nullptr));
+    view_ = WEBKIT_WEB_VIEW(view_widget);
+    auto* settings = webkit_web_view_get_settings(view_);
+    webkit_settings_set_enable_javascript(settings, config.scripting ? TRUE : FALSE);
+
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window_), config.title.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(window_), config.inner_size.width,
+                                config.inner_size.height);
+    GdkGeometry hints{};
+    hints.min_width = config.min_inner_size.width;
+    hints.min_height = config.min_inner_size.height;
+    gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &hints, GDK_HINT_MIN_SIZE);
+    gtk_window_set_resizable(GTK_WINDOW(window_), config.resizable ? TRUE : FALSE);
+    gtk_window_set_decorated(GTK_WINDOW(window_), config.decorated ? TRUE : FALSE);
+    gtk_container_add(GTK_CONTAINER(window_), view_widget);
+    g_signal_connect(window_, "destroy", G_CALLBACK(&GtkShell::on_destroy), this);
+
+    const std::string start =
+        origin() + "/" + (config.start_page == "index.html" ? std::string() : config.start_page);
+    webkit_web_view_load_uri(view_, start.c_str());
+    gtk_widget_show_all(window_);
+    gtk_widget_grab_focus(view_widget);
+    return {};
+  }
+
+  void evaluate_script(std::string_view window_label, std::string script) override {
+    if (window_label != label_) return;
+    struct Job {
+      GtkShell* self;
+      std::string script;
+    };
+    // Called from worker threads too: the web view may only be touched on the main loop.
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          std::unique_ptr<Job> job(static_cast<Job*>(data));
+          if (job->self->view_) {
+            webkit_web_view_evaluate_javascript(job->self->view_, job->script.c_str(),
+                                                static_cast<gssize>(job->script.size()), nullptr,
+                                                nullptr, nullptr, nullptr, nullptr);
+          }
+          return G_SOURCE_REMOVE;
+        },
+        new Job{this, std::move(script)}, nullptr);
+  }
+
+  Result<int> run() override {
+    if (!window_) return Error{"no window was created"};
+    gtk_main();
+    return 0;
+  }
+
+ private:
+  static void serve(WebKitURISchemeRequest* request, gpointer user_data) {
+    auto* self = static_cast<GtkShell*>(user_data);
+    SchemeResponse response;
+    try {
+      const char* path = webkit_uri_scheme_request_get_path(request);
+      response = self->scheme_handler_ ? self->scheme_handler_(path ? path : "/")
+                                       : SchemeResponse{{}, "text/plain", 404};
+    } catch (const std::exception& e) {
+      // Never let an exception cross the toolkit's C frames.
+      GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, e.what());
+      webkit_uri_scheme_request_finish_error(request, error);
+      g_error_free(error);
+      return;
+    }
+    auto* body = new std::vector<std::uint8_t>(std::move(response.body));
+    GBytes* bytes = g_bytes_new_with_free_func(
+        body->data(), body->size(),
+        [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); }, body);
+    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+    GObjectPtr<WebKitURISchemeResponse> reply(
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes))));
+    g_bytes_unref(bytes);
+    webkit_uri_scheme_response_set_content_type(reply.get(), response.content_type.c_str());
+    webkit_uri_scheme_response_set_status(reply.get(), static_cast<guint>(response.status),
+                                          nullptr);
+    webkit_uri_scheme_request_finish_with_response(request, reply.get());
+  }
+
+  static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                                gpointer user_data) {
+    auto* self = static_cast<GtkShell*>(user_data);
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    if (!jsc_value_is_string(value)) return;  // the bridge only ever posts JSON text
+    GCharPtr text(jsc_value_to_string(value));
+    const char* uri = self->view_ ? webkit_web_view_get_uri(self->view_) : nullptr;
+    PageMessage message{self->label_, uri ? uri : "", true, text.get() ? text.get() : ""};
+    for (const auto& handler : self->message_handlers_) {
+      try {
+        handler(message);
+      } catch (...) {
+        // A failing handler must not take the event loop down with it.
+      }
+    }
+  }
+
+  static void on_destroy(GtkWidget*, gpointer user_data) {
+    auto* self = static_cast<GtkShell*>(user_data);
+    self->window_ = nullptr;
+    self->view_ = nullptr;
+    gtk_main_quit();
+  }
+
+  std::string scheme_;
+  SchemeHandler scheme_handler_;
+  std::vector<std::string> startup_scripts_;
+  std::vector<PageMessageHandler> message_handlers_;
+  std::string label_;
+  GObjectPtr<WebKitWebContext> context_;
+  GObjectPtr<WebKitUserContentManager> content_;
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<WindowShell> make_platform_shell(std::string scheme) {
+  return std::make_unique<GtkShell>(std::move(scheme));
+}
+
+}  // namespace dojova::shell

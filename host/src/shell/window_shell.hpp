@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/result.hpp"
+
+namespace dojova::shell {
+
+struct Size {
+  int width;
+  int height;
+};
+
+/// What the program asks of its one window; every flag not here keeps the backend's default.
+struct WindowConfig {
+  std::string label;
+  std::string title;
+  Size inner_size;
+  Size min_inner_size;
+  bool resizable = true;
+  bool decorated = true;
+  bool scripting = true;
+  bool file_drop = true;
+  /// Page opened at creation, relative to the private origin ("index.html" is the root "/").
+  std::string start_page;
+};
+
+/// A response served from memory under the private scheme.
+struct SchemeResponse {
+  std::vector<std::uint8_t> body;
+  std::string content_type;
+  int status = 200;
+};
+
+/// Answers a request path of the private scheme; never fails: unknown paths get a page too.
+using SchemeHandler = std::function<SchemeResponse(std::string_view path)>;
+
+/// A message the page posted to the host, with who sent it so commands can be authorised.
+struct PageMessage {
+  std::string window_label;
+  std::string page_uri;  // the address of the page that posted it
+  bool main_frame = true;
+  std::string body;  // JSON text
+};
+using PageMessageHandler = std::function<void(const PageMessage&)>;
+
+/// Where the web view keeps its profile (local storage, cache): per user, per application.
+struct ProfileLocation {
+  std::string data_dir;
+  std::string cache_dir;
+};
+
+/// The window shell: one native window with the platform web view. One backend per platform
+/// implements it; the rest of the host only talks to this interface.
+class WindowShell {
+ public:
+  virtual ~WindowShell() = default;
+
+  /// Serves in-memory files under `scheme`; must be called before the window is created.
+  virtual void register_scheme(std::string scheme, SchemeHandler handler) = 0;
+  /// Adds a script that runs at document start in every page of the main frame.
+  virtual void add_startup_script(std::string source) = 0;
+  /// Receives messages that pages post to the host.
+  virtual void on_page_message(PageMessageHandler handler) = 0;
+  /// Creates and shows the window on the private scheme's start page.
+  virtual Result<void> create_window(const WindowConfig& config,
+                                     const ProfileLocation& profile) = 0;
+  /// Runs script in the page of the given window (host → page messages). Thread-safe.
+  virtual void evaluate_script(std::string_view window_label, std::string script) = 0;
+  /// Runs the event loop until the last window closes; returns the process status.
+  virtual Result<int> run() = 0;
+  /// The origin under which the bundle is served, e.g. "dojova://localhost".
+  virtual std::string origin() const = 0;
+};
+
+/// The backend for the platform this binary was built for.
+std::unique_ptr<WindowShell> make_platform_shell(std::string scheme);
+
+}  // namespace dojova::shell
