@@ -1,16 +1,23 @@
 import { MantineProvider } from '@mantine/core';
 import { QueryClientProvider } from '@tanstack/react-query';
 import { RouterProvider } from '@tanstack/react-router';
+import { I18nextProvider } from 'react-i18next';
+import { i18n } from '@/i18n/i18n';
+import { LanguageGate } from '@/lib/LanguageGate';
 import { queryClient } from '@/lib/queryClient';
 import { router } from '@/lib/router';
 import { theme } from '@/lib/theme';
 
 export function AppProviders() {
   return (
-    <MantineProvider theme={theme} defaultColorScheme="auto">
-      <QueryClientProvider client={queryClient}>
-        <RouterProvider router={router} />
-      </QueryClientProvider>
-    </MantineProvider>
+    <I18nextProvider i18n={i18n}>
+      <MantineProvider theme={theme} defaultColorScheme="auto">
+        <QueryClientProvider client={queryClient}>
+          <LanguageGate>
+            <RouterProvider router={router} />
+          </LanguageGate>
+        </QueryClientProvider>
+      </MantineProvider>
+    </I18nextProvider>
   );
 }
