@@ -43,6 +43,7 @@ class Child {
   Child& operator=(const Child&) = delete;
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
 
   /// The next line of output, or none when the time runs out or the output ends.
   std::optional<std::string> read_line(std::chrono::milliseconds limit) {
