@@ -7,7 +7,9 @@ export function NotFoundScreen() {
   return (
     <Center w="100%" h="100%">
       <Stack align="center" gap="md">
-        <Title order={2}>{t('notFoundScreen.title')}</Title>
+        <Title order={2} aria-label={t('notFoundScreen.title')}>
+          404
+        </Title>
         <Text c="dimmed">{t('notFoundScreen.description')}</Text>
         <Button component={Link} to="/" replace>
           {t('notFoundScreen.backHome')}

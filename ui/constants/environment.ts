@@ -4,7 +4,7 @@
  * deployment and no key lives in the code.
  */
 
-/** Where the academy service listens when the bundle is built without an explicit address. */
+/** Where the academy service listens by default on this machine. */
 const LOCAL_SERVICE_ADDRESS = 'http://127.0.0.1:8787';
 
 function readSetting(name: 'VITE_API_BASE_URL' | 'VITE_STRIPE_PUBLISHABLE_KEY'): string {
@@ -12,10 +12,22 @@ function readSetting(name: 'VITE_API_BASE_URL' | 'VITE_STRIPE_PUBLISHABLE_KEY'):
   return typeof value === 'string' ? value.trim() : '';
 }
 
+/**
+ * A bundle built without an address talks to whoever served it when that is a web server (the
+ * service serves the bundle to browsers), else to the service's default local address (the
+ * desktop host serves the bundle from its own private origin).
+ */
+function unconfiguredAddress(): string {
+  if (typeof window !== 'undefined' && /^https?:$/.test(window.location?.protocol ?? '')) {
+    return window.location.origin;
+  }
+  return LOCAL_SERVICE_ADDRESS;
+}
+
 /** Scheme and host of the academy service, without a trailing slash. Same for every environment. */
 export function getApiBaseUrl(): string {
-  const configured = readSetting('VITE_API_BASE_URL') || LOCAL_SERVICE_ADDRESS;
-  return configured.replace(/\/+$/, '');
+  const address = readSetting('VITE_API_BASE_URL') || unconfiguredAddress();
+  return address.replace(/\/+$/, '');
 }
 
 /** Publishable key of the card processor; empty when the build was not given one. */
