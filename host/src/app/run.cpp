@@ -6,12 +6,19 @@
 
 #include "app/app_context.hpp"
 #include "app/shell_builder.hpp"
+#include "commands/core_commands.hpp"
 #include "util/thread_with_stack.hpp"
 
 namespace dojova::app {
 namespace {
 
 constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
+// The package kind this build is shipped as (the updater fills {{bundle_type}} with it).
+#ifdef _WIN32
+constexpr std::string_view kBundleType = "nsis";
+#else
+constexpr std::string_view kBundleType = "bin";
+#endif
 
 [[noreturn]] void fatal(const std::string& message) {
   spdlog::critical("{}", message);
@@ -26,10 +33,17 @@ int run(const assets::AssetTable& bundle,
   const auto& config = app_config();
 
   ShellBuilder builder(shell::make_platform_shell(std::string(config.scheme)));
+  auto bridge = commands::make_bridge(
+      commands::AppInfo{std::string(config.product_name), std::string(config.version),
+                        std::string(config.identifier), std::string(kBundleType)},
+      std::string(config.scheme) + "://localhost");
   builder.plugin(commands::make_updater_family(
-      config.updater.endpoints[0], config.updater.public_key, config.updater.windows_install_mode));
-  builder.plugin(commands::make_dialog_family());
-  builder.plugin(commands::make_process_family());
+      bridge, commands::UpdaterSettings{.endpoint = config.updater.endpoints[0],
+                                        .public_key = config.updater.public_key,
+                                        .windows_install_mode = config.updater.windows_install_mode,
+                                        .current_version = config.version}));
+  builder.plugin(commands::make_dialog_family(bridge));
+  builder.plugin(commands::make_process_family(bridge));
   for (auto& family : extra) builder.plugin(std::move(family));
 
   // The context's tables are large; build them on a deep stack rather than the main thread's.

@@ -5,6 +5,13 @@
 
 #include "shell/window_shell.hpp"
 
+namespace dojova::bridge {
+class Bridge;
+}
+namespace dojova::secure_storage {
+class SecretStore;
+}
+
 namespace dojova::commands {
 
 /// A family of native commands the page may call ("plugin:<family>|<command>").
@@ -16,10 +23,20 @@ class CommandFamily {
   virtual void install(shell::WindowShell& /*shell*/) {}
 };
 
-std::unique_ptr<CommandFamily> make_updater_family(std::string_view endpoint,
-                                                   std::string_view public_key,
-                                                   std::string_view windows_install_mode);
-std::unique_ptr<CommandFamily> make_dialog_family();
-std::unique_ptr<CommandFamily> make_process_family();
+/// The updater's settings as the executable carries them.
+struct UpdaterSettings {
+  std::string_view endpoint;
+  std::string_view public_key;  // minisign public key, Base64
+  std::string_view windows_install_mode;
+  std::string_view current_version;
+  std::string_view ca_file;  // extra trusted certificates (tests); empty: the system's store
+};
+
+std::unique_ptr<CommandFamily> make_updater_family(std::shared_ptr<bridge::Bridge> bridge,
+                                                   const UpdaterSettings& settings);
+std::unique_ptr<CommandFamily> make_dialog_family(std::shared_ptr<bridge::Bridge> bridge);
+std::unique_ptr<CommandFamily> make_process_family(std::shared_ptr<bridge::Bridge> bridge);
+std::unique_ptr<CommandFamily> make_secure_storage_family(
+    std::shared_ptr<bridge::Bridge> bridge, std::shared_ptr<secure_storage::SecretStore> store);
 
 }  // namespace dojova::commands

@@ -50,6 +50,63 @@ struct PageMessage {
 };
 using PageMessageHandler = std::function<void(const PageMessage&)>;
 
+struct Point {
+  int x;
+  int y;
+};
+
+/// A native message box: buttons from left to right; the callback gets the chosen index, or
+/// none when the box was closed without choosing.
+struct MessageDialogRequest {
+  std::string window_label;
+  std::string title;
+  std::string message;
+  std::string kind;  // "info", "warning" or "error"
+  std::vector<std::string> buttons;
+};
+
+struct FileFilter {
+  std::string name;
+  std::vector<std::string> extensions;
+};
+
+/// A native file chooser for opening or saving.
+struct FileDialogRequest {
+  std::string window_label;
+  bool save = false;
+  bool directory = false;
+  bool multiple = false;
+  std::string title;
+  std::string default_path;
+  std::vector<FileFilter> filters;
+};
+
+struct MonitorInfo {
+  std::string name;
+  Point position;  // physical pixels
+  Size size;       // physical pixels
+  double scale_factor = 1;
+};
+
+/// What the page may ask about its window; positions and sizes in physical pixels.
+struct WindowState {
+  std::string label;
+  std::string title;
+  Size inner_size;
+  Size outer_size;
+  Point inner_position;
+  Point outer_position;
+  double scale_factor = 1;
+  bool focused = false, maximized = false, minimized = false, fullscreen = false, visible = false;
+  bool resizable = true, decorated = true, always_on_top = false, enabled = true;
+  bool maximizable = true, minimizable = true, closable = true;
+  std::string theme;  // "light" or "dark"
+  Point cursor_position;
+  std::vector<MonitorInfo> monitors;
+  std::optional<std::size_t> current_monitor;  // index into monitors
+  std::optional<std::size_t> primary_monitor;
+};
+
 /// Where the web view keeps its profile (local storage, cache): per user, per application.
 struct ProfileLocation {
   std::string data_dir;
@@ -73,6 +130,18 @@ class WindowShell {
                                      const ProfileLocation& profile) = 0;
   /// Runs script in the page of the given window (host → page messages). Thread-safe.
   virtual void evaluate_script(std::string_view window_label, std::string script) = 0;
+  /// Runs a task on the event loop's thread (toolkit calls are only safe there). Thread-safe.
+  virtual void dispatch(std::function<void()> task) = 0;
+  /// Native dialogs over the window; call on the event loop, callbacks come back on it.
+  virtual void show_message_dialog(MessageDialogRequest request,
+                                   std::function<void(std::optional<std::size_t>)> done) = 0;
+  virtual void show_file_dialog(
+      FileDialogRequest request,
+      std::function<void(std::optional<std::vector<std::string>>)> done) = 0;
+  /// The window's current state, or none for an unknown label; call on the event loop.
+  virtual std::optional<WindowState> window_state(std::string_view label) = 0;
+  /// Closes every window and leaves the event loop (before the process ends or re-executes).
+  virtual void shut_down() = 0;
   /// Runs the event loop until the last window closes; returns the process status.
   virtual Result<int> run() = 0;
   /// The origin under which the bundle is served, e.g. "dojova://localhost".

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/gtk_dialogs.hpp"
 #include "shell/window_shell.hpp"
 
 namespace dojova::shell {
@@ -74,6 +75,7 @@ class GtkShell final : public WindowShell {
     auto* view_widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
                                                 "user-content-manager", content_.get(), nullptr));
     view_ = WEBKIT_WEB_VIEW(view_widget);
+    g_signal_connect(view_widget, "decide-policy", G_CALLBACK(&GtkShell::on_decide_policy), this);
     auto* settings = webkit_web_view_get_settings(view_);
     webkit_settings_set_enable_javascript(settings, config.scripting ? TRUE : FALSE);
 
@@ -117,6 +119,43 @@ class GtkShell final : public WindowShell {
           return G_SOURCE_REMOVE;
         },
         new Job{this, std::move(script)}, nullptr);
+  }
+
+  void dispatch(std::function<void()> task) override {
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          std::unique_ptr<std::function<void()>> job(static_cast<std::function<void()>*>(data));
+          try {
+            (*job)();
+          } catch (...) {
+            // Never let an exception cross the toolkit's C frames.
+          }
+          return G_SOURCE_REMOVE;
+        },
+        new std::function<void()>(std::move(task)), nullptr);
+  }
+
+  void show_message_dialog(MessageDialogRequest request,
+                           std::function<void(std::optional<std::size_t>)> done) override {
+    if (!window_ || request.window_label != label_) return done(std::nullopt);
+    gtk::show_message_dialog(GTK_WINDOW(window_), request, std::move(done));
+  }
+
+  void show_file_dialog(
+      FileDialogRequest request,
+      std::function<void(std::optional<std::vector<std::string>>)> done) override {
+    if (!window_ || request.window_label != label_) return done(std::nullopt);
+    gtk::show_file_dialog(GTK_WINDOW(window_), request, std::move(done));
+  }
+
+  std::optional<WindowState> window_state(std::string_view label) override {
+    if (!window_ || label != label_) return std::nullopt;
+    return gtk::read_window_state(GTK_WINDOW(window_), label_);
+  }
+
+  void shut_down() override {
+    if (window_) gtk_widget_destroy(window_);  // its destroy handler leaves the event loop
   }
 
   Result<int> run() override {
@@ -169,6 +208,46 @@ class GtkShell final : public WindowShell {
         // A failing handler must not take the event loop down with it.
       }
     }
+  }
+
+  // The window only ever shows the bundle. Whatever the main frame would load from elsewhere
+  // (a link, a script assigning location, a redirect) is refused when its response arrives;
+  // new windows and mail or phone links go to the user's own programs. Frames inside a page
+  // (an embedded video player) load what they like: the bridge never answers them.
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer user_data) {
+    auto* self = static_cast<GtkShell*>(user_data);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+      auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
+      const char* uri =
+          webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+      if (self->is_bundle_uri(uri ? uri : "")) return FALSE;
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    auto* navigation = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri_text =
+        webkit_uri_request_get_uri(webkit_navigation_action_get_request(navigation));
+    const std::string uri = uri_text ? uri_text : "";
+    const bool mail_or_phone = uri.starts_with("mailto:") || uri.starts_with("tel:");
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && !mail_or_phone) return FALSE;
+    webkit_policy_decision_ignore(decision);
+    const bool external =
+        mail_or_phone || uri.starts_with("https://") || uri.starts_with("http://");
+    if (external && webkit_navigation_action_is_user_gesture(navigation)) {
+      gtk_show_uri_on_window(self->window_ ? GTK_WINDOW(self->window_) : nullptr, uri.c_str(),
+                             GDK_CURRENT_TIME, nullptr);
+    }
+    return TRUE;
+  }
+
+  bool is_bundle_uri(std::string_view uri) const {
+    const std::string own = origin();
+    if (!uri.starts_with(own)) return false;
+    return uri.size() == own.size() || uri[own.size()] == '/' || uri[own.size()] == '?' ||
+           uri[own.size()] == '#';
   }
 
   static void on_destroy(GtkWidget*, gpointer user_data) {
