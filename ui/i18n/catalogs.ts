@@ -2,23 +2,19 @@ import { NAMESPACES, type LanguageCode, type Namespace } from '@/i18n/languages'
 
 export type Catalog = { [key: string]: string | Catalog };
 
-/**
- * One lazy loader per catalog file. Vite turns each language directory into its own chunks,
- * so a session only ever downloads (and keeps) the catalogs of the language in use.
- */
-const loaders = import.meta.glob<Catalog>('./locales/*/*.json', { import: 'default' });
+type LanguageBundle = Record<string, Catalog>;
 
-function loaderFor(language: LanguageCode, namespace: Namespace) {
-  return loaders[`./locales/${language}/${namespace}.json`];
-}
+/**
+ * One lazy loader per language (see ./bundles): a session only downloads, and keeps, the
+ * catalogs of the language in use.
+ */
+const bundles = import.meta.glob<LanguageBundle>('./bundles/*.ts', { import: 'default' });
 
 /** Every namespace of one language; a namespace without a file is an empty catalog. */
 export async function loadLanguageCatalogs(language: LanguageCode): Promise<Record<Namespace, Catalog>> {
-  const entries = await Promise.all(
-    NAMESPACES.map(async (namespace) => {
-      const load = loaderFor(language, namespace);
-      return [namespace, load ? await load() : {}] as const;
-    }),
-  );
-  return Object.fromEntries(entries) as Record<Namespace, Catalog>;
+  const load = bundles[`./bundles/${language}.ts`];
+  const files: LanguageBundle = load ? await load() : {};
+  return Object.fromEntries(
+    NAMESPACES.map((namespace) => [namespace, files[`../locales/${language}/${namespace}.json`] ?? {}]),
+  ) as Record<Namespace, Catalog>;
 }

@@ -1,0 +1,5 @@
+// Every catalog of one language, so the language loads as a single chunk.
+export default import.meta.glob<Record<string, unknown>>('../locales/pt-BR/*.json', {
+  eager: true,
+  import: 'default',
+});

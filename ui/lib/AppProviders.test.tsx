@@ -1,0 +1,53 @@
+import { cleanup, render, screen } from '@testing-library/react';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+
+beforeAll(() => {
+  // jsdom has no media queries; Mantine's colour scheme reads them.
+  window.matchMedia ??= ((query: string) => ({
+    matches: false,
+    media: query,
+    onchange: null,
+    addListener: () => undefined,
+    removeListener: () => undefined,
+    addEventListener: () => undefined,
+    removeEventListener: () => undefined,
+    dispatchEvent: () => false,
+  })) as typeof window.matchMedia;
+});
+
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+  localStorage.clear();
+});
+
+async function openApplication(storedPreference: string | null, systemLocales: string[]) {
+  vi.resetModules();
+  if (storedPreference) {
+    localStorage.setItem(
+      'kora-language-storage',
+      JSON.stringify({ state: { preference: storedPreference }, version: 0 }),
+    );
+  }
+  vi.spyOn(navigator, 'languages', 'get').mockReturnValue(systemLocales);
+  const { AppProviders } = await import('@/lib/AppProviders');
+  render(<AppProviders />);
+}
+
+describe('the first screen', () => {
+  it.each([
+    { preference: null, system: ['fr-FR'], tagline: 'La gestion de votre académie d’arts martiaux' },
+    { preference: null, system: ['zh-CN'], tagline: 'La gestion de votre académie d’arts martiaux' },
+    { preference: 'en', system: ['fr-FR'], tagline: 'Running your martial arts academy' },
+    { preference: 'fr', system: ['en-US'], tagline: 'La gestion de votre académie d’arts martiaux' },
+  ])(
+    'preference $preference on a $system system shows "$tagline" and nothing before',
+    async ({ preference, system, tagline }) => {
+      await openApplication(preference, system);
+      expect(screen.queryByTestId('start-screen')).toBeNull();
+
+      await screen.findByTestId('start-screen');
+      expect(screen.getByText(tagline)).toBeTruthy();
+    },
+  );
+});
