@@ -49,3 +49,14 @@ describe('switching language', () => {
     expect(document.documentElement.lang).toBe('pt-BR');
   });
 });
+
+describe('languages asked for in quick succession', () => {
+  it('ends on the last one asked', async () => {
+    await applyCatalogLanguage('en');
+    // Japanese still has to load when English, already in memory, is asked for again.
+    await Promise.all([applyCatalogLanguage('ja'), applyCatalogLanguage('en')]);
+    expect(i18n.language).toBe('en');
+    expect(i18n.t('common:buttons.close')).toBe('Close');
+    expect(i18n.hasResourceBundle('ja', 'common')).toBe(false);
+  });
+});

@@ -48,24 +48,26 @@ i18n.on('languageChanged', (language) => {
 });
 
 let loadedLanguage: LanguageCode | null = null;
+let latestRequest = 0;
 
 /**
  * Loads the language's catalogs, switches every mounted text to it and drops the catalogs of
- * the previous language so only one language is held in memory.
+ * the previous language so only one language is held in memory. When languages are asked for
+ * in quick succession, the last one asked wins.
  */
 export async function applyCatalogLanguage(language: LanguageCode): Promise<void> {
+  const request = ++latestRequest;
   if (loadedLanguage !== language) {
     const catalogs = await loadLanguageCatalogs(language);
+    if (request !== latestRequest) return;
     for (const namespace of NAMESPACES) {
       i18n.addResourceBundle(language, namespace, catalogs[namespace], true, true);
     }
     const previous = loadedLanguage;
     loadedLanguage = language;
-    await i18n.changeLanguage(language);
     if (previous && previous !== language) {
       for (const namespace of NAMESPACES) i18n.removeResourceBundle(previous, namespace);
     }
-    return;
   }
   if (i18n.language !== language) await i18n.changeLanguage(language);
 }

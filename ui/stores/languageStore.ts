@@ -40,6 +40,8 @@ async function applyLanguage(preference: LanguagePreference): Promise<LanguageCo
   } catch (error) {
     console.warn(`[i18n] Catalogs of "${language}" failed to load`, error);
   }
+  // A later choice made while the catalogs loaded takes precedence.
+  if (useLanguageStore.getState().currentLanguage !== language) return language;
   setApiLanguage(language);
   void preloadDateLocale(language);
   return language;
