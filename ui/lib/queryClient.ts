@@ -5,7 +5,7 @@ import {
   type MutationOptions,
   type MutationState,
 } from '@tanstack/react-query';
-import { isApiError } from '@/services/apiError';
+import { isApiError, type ApiError } from '@/services/apiError';
 import { newIdempotencyKey, runWithIdempotencyKey } from '@/services/idempotency';
 
 export const QUERY_STALE_TIME_MS = 180_000;
@@ -106,3 +106,10 @@ export function createQueryClient(): QueryClient {
 
 /** The application's one query cache. */
 export const queryClient = createQueryClient();
+
+declare module '@tanstack/react-query' {
+  interface Register {
+    /** Service calls fail with `ApiError` only, so bindings can read `error.status` and `error.message`. */
+    defaultError: ApiError;
+  }
+}
