@@ -201,13 +201,15 @@ describe('request preparation', () => {
 
     await client.apiClient.post('/api/auth/login', { login: 'a@b.c' }, { params: { lang: 'xx' } });
     await client.apiClient.get('/api/classes');
+    await client.apiClient.get('/api/classes', { params: new URLSearchParams({ q: 'judo', lang: 'xx' }) });
 
-    const [login, classes] = service.requests;
+    const [login, classes, search] = service.requests;
     expect(login!.headers.authorization).toBeUndefined();
     expect(login!.query.getAll('lang')).toEqual(['de']);
     expect(classes!.headers.authorization).toBe('Bearer old-access');
     expect(classes!.query.get('lang')).toBe('de');
     expect(classes!.headers['content-type']).toContain('application/json');
+    expect(search!.query.toString()).toBe('q=judo&lang=de');
   });
 
   it('gives each write an idempotency key, kept across the replay after a 401', async () => {

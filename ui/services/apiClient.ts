@@ -62,6 +62,16 @@ async function sessionTransport(config: InternalAxiosRequestConfig): Promise<Axi
   return networkTransport(config);
 }
 
+/** The caller's query parameters with `lang` set to the current language, whatever it gave. */
+function withLanguage(params: unknown): Record<string, unknown> | URLSearchParams {
+  if (params instanceof URLSearchParams) {
+    const copy = new URLSearchParams(params);
+    copy.set('lang', getApiLanguage());
+    return copy;
+  }
+  return { ...(params as Record<string, unknown> | undefined), lang: getApiLanguage() };
+}
+
 export const apiClient = axios.create({
   timeout: REQUEST_TIMEOUT_MS,
   withCredentials: true,
@@ -72,7 +82,7 @@ export const apiClient = axios.create({
 apiClient.interceptors.request.use(
   (config) => {
     config.baseURL = getApiBaseUrl();
-    config.params = { ...(config.params as Record<string, unknown> | undefined), lang: getApiLanguage() };
+    config.params = withLanguage(config.params);
     const method = (config.method ?? 'get').toLowerCase();
     if (MUTATING_METHODS.has(method) && !config.headers.has(IDEMPOTENCY_HEADER)) {
       config.headers.set(IDEMPOTENCY_HEADER, idempotencyKeyForRequest());
