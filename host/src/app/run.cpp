@@ -7,6 +7,7 @@
 #include "app/app_context.hpp"
 #include "app/shell_builder.hpp"
 #include "commands/core_commands.hpp"
+#include "secure_storage/secret_store.hpp"
 #include "util/thread_with_stack.hpp"
 
 namespace dojova::app {
@@ -44,6 +45,11 @@ int run(const assets::AssetTable& bundle,
                                         .current_version = config.version}));
   builder.plugin(commands::make_dialog_family(bridge));
   builder.plugin(commands::make_process_family(bridge));
+  // Our own family, after the product's three: the session's tokens, kept for this user.
+  builder.plugin(commands::make_secure_storage_family(
+      bridge, secure_storage::make_secret_store(
+                  std::string(config.identifier),
+                  profile_location(config.identifier).data_dir + "/protected-storage")));
   for (auto& family : extra) builder.plugin(std::move(family));
 
   // The context's tables are large; build them on a deep stack rather than the main thread's.
