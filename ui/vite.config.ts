@@ -13,6 +13,8 @@ export default defineConfig({
       routesDirectory: './app',
       generatedRouteTree: './app/routeTree.gen.ts',
       autoCodeSplitting: true,
+      // Tests live beside the screens; neither they nor the generated tree are routes.
+      routeFileIgnorePattern: '\\.test\\.|routeTree\\.gen',
     }),
     react(),
   ],

@@ -1,6 +1,7 @@
 #include "app/app_config.hpp"
 
 #include "app/build_settings.hpp"
+#include "app/window_icon.hpp"
 
 namespace dojova::app {
 
@@ -32,6 +33,8 @@ shell::WindowConfig main_window_config() {
       .scripting = true,
       .file_drop = true,
       .start_page = "index.html",
+      .icon_rgba = window_icon_rgba(),
+      .icon_size = kWindowIconSize,
   };
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,9 @@ struct WindowConfig {
   bool file_drop = true;
   /// Page opened at creation, relative to the private origin ("index.html" is the root "/").
   std::string start_page;
+  /// Window icon as straight RGBA pixels, `icon_size` pixels square; empty for the toolkit's own.
+  std::span<const std::uint8_t> icon_rgba;
+  int icon_size = 0;
 };
 
 /// A response served from memory under the private scheme.

@@ -81,6 +81,15 @@ class GtkShell final : public WindowShell {
 
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window_), config.title.c_str());
+    if (config.icon_size > 0 &&
+        config.icon_rgba.size() ==
+            static_cast<std::size_t>(config.icon_size * config.icon_size * 4)) {
+      // The pixels are static data of the executable: the pixbuf borrows them.
+      GObjectPtr<GdkPixbuf> icon(gdk_pixbuf_new_from_data(
+          config.icon_rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, config.icon_size, config.icon_size,
+          config.icon_size * 4, nullptr, nullptr));
+      gtk_window_set_icon(GTK_WINDOW(window_), icon.get());
+    }
     gtk_window_set_default_size(GTK_WINDOW(window_), config.inner_size.width,
                                 config.inner_size.height);
     GdkGeometry hints{};
