@@ -1,0 +1,43 @@
+export const PASSWORD_MIN_LENGTH = 8;
+export const PASSWORD_MAX_LENGTH = 50;
+
+/** The special characters a password may use to meet the rule; others count as ordinary ones. */
+export const PASSWORD_SPECIAL_CHARACTERS = '!@#$%^&*(),.?":{}|<>';
+
+export interface PasswordChecks {
+  minLength: boolean;
+  uppercase: boolean;
+  digit: boolean;
+  specialChar: boolean;
+}
+
+/** The four lines of the live checklist. */
+export function checkPassword(password: string): PasswordChecks {
+  return {
+    minLength: password.length >= PASSWORD_MIN_LENGTH,
+    uppercase: /[A-Z]/.test(password),
+    digit: /[0-9]/.test(password),
+    specialChar: [...password].some((c) => PASSWORD_SPECIAL_CHARACTERS.includes(c)),
+  };
+}
+
+type Translate = (key: string, values?: Record<string, unknown>) => string;
+
+/** The first rule the password breaks, as a sentence; null when it meets them all. */
+export function passwordError(password: string, t: Translate): string | null {
+  if (!password) return t('validation:password.required');
+  const checks = checkPassword(password);
+  if (!checks.minLength) return t('validation:password.minLength', { min: PASSWORD_MIN_LENGTH });
+  if (password.length > PASSWORD_MAX_LENGTH)
+    return t('validation:password.maxLength', { max: PASSWORD_MAX_LENGTH });
+  if (!checks.uppercase) return t('validation:password.uppercase');
+  if (!checks.digit) return t('validation:password.digit');
+  if (!checks.specialChar) return t('validation:password.specialChar');
+  return null;
+}
+
+const EMAIL_PATTERN = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
+
+export function isValidEmail(email: string): boolean {
+  return EMAIL_PATTERN.test(email.trim());
+}
