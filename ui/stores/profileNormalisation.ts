@@ -1,0 +1,111 @@
+/**
+ * The rules that keep the signed-in user, the current academy and the academy cache
+ * consistent. Pure functions over plain records, so the store stays a thin shell around them
+ * and every rule can be checked on its own.
+ */
+
+/** The fields of an academy record these rules read; the records carry every other field along. */
+export interface AcademyRecord {
+  id?: number;
+  draft?: boolean;
+  owner_id?: number | null;
+  join_code?: string | null;
+  [field: string]: unknown;
+}
+
+export interface ProfileRoleEntry {
+  academy_id: unknown;
+  role?: string | null;
+  status?: string | null;
+}
+
+/** The fields of the signed-in user these rules read or set. */
+export interface ProfileUser {
+  id: number;
+  is_admin?: boolean;
+  user_roles?: ProfileRoleEntry[] | null;
+  academy?: AcademyRecord | null;
+  academy_id?: number | null;
+}
+
+export type AcademiesCache<A extends AcademyRecord = AcademyRecord> = Record<number, A>;
+
+export interface NormalisedProfile<U extends ProfileUser, A extends AcademyRecord> {
+  user: U | null;
+  activeAcademyId: number | null;
+  academiesCache: AcademiesCache<A>;
+}
+
+/** The fields whose change matters to the screens that show an academy. */
+const COMPARED_FIELDS = [
+  'id',
+  'name',
+  'description',
+  'address',
+  'phone',
+  'email',
+  'website',
+  'size',
+  'profile_picture_id',
+  'profilePictureUrl',
+  'profile_picture_url',
+  'join_code',
+  'draft',
+  'owner_id',
+  'onboarding_completed',
+] as const;
+
+export function academiesEqual(
+  a: AcademyRecord | null | undefined,
+  b: AcademyRecord | null | undefined,
+): boolean {
+  if (!a || !b) return !a && !b;
+  // A field the service left out and one it sent as null mean the same thing.
+  return COMPARED_FIELDS.every((field) => (a[field] ?? null) === (b[field] ?? null));
+}
+
+function isAcademyId(value: unknown): value is number {
+  return typeof value === 'number' && Number.isFinite(value);
+}
+
+/** The academies the user has a membership in, once each, in the order the service lists them. */
+export function userAcademyIds(user: ProfileUser | null | undefined): number[] {
+  const ids: number[] = [];
+  for (const entry of user?.user_roles ?? []) {
+    if (isAcademyId(entry.academy_id) && !ids.includes(entry.academy_id)) ids.push(entry.academy_id);
+  }
+  return ids;
+}
+
+export function normaliseProfile<U extends ProfileUser, A extends AcademyRecord>(
+  user: U | null | undefined,
+  wishedAcademyId: number | null | undefined,
+  cache: AcademiesCache<A>,
+): NormalisedProfile<U, A> {
+  if (!user) return { user: null, activeAcademyId: null, academiesCache: {} };
+
+  const academiesCache: AcademiesCache<A> = { ...cache };
+  const ownAcademy = user.academy ?? null;
+  if (ownAcademy && isAcademyId(ownAcademy.id)) {
+    academiesCache[ownAcademy.id] = { ...academiesCache[ownAcademy.id], ...ownAcademy } as A;
+  }
+
+  const ids = userAcademyIds(user);
+  const wished = wishedAcademyId ?? null;
+  const activeAcademyId = wished !== null && ids.includes(wished) ? wished : (ids[0] ?? null);
+
+  if (activeAcademyId !== null) {
+    const academy =
+      academiesCache[activeAcademyId] ?? (ownAcademy?.id === activeAcademyId ? ownAcademy : null);
+    return { user: { ...user, academy_id: activeAcademyId, academy }, activeAcademyId, academiesCache };
+  }
+  // A creator whose academy still awaits approval keeps it in view, though it cannot be current.
+  if (ownAcademy?.draft === true && isAcademyId(ownAcademy.id)) {
+    return {
+      user: { ...user, academy_id: ownAcademy.id, academy: ownAcademy },
+      activeAcademyId,
+      academiesCache,
+    };
+  }
+  return { user: { ...user, academy_id: null, academy: null }, activeAcademyId, academiesCache };
+}
