@@ -2,6 +2,7 @@ import { MantineProvider } from '@mantine/core';
 import { QueryClientProvider } from '@tanstack/react-query';
 import { RouterProvider } from '@tanstack/react-router';
 import { I18nextProvider } from 'react-i18next';
+import { AuthProvider } from '@/hooks/auth/AuthProvider';
 import { i18n } from '@/i18n/i18n';
 import { LanguageGate } from '@/lib/LanguageGate';
 import { queryClient } from '@/lib/queryClient';
@@ -14,7 +15,9 @@ export function AppProviders() {
       <MantineProvider theme={theme} defaultColorScheme="auto">
         <QueryClientProvider client={queryClient}>
           <LanguageGate>
-            <RouterProvider router={router} />
+            <AuthProvider>
+              <RouterProvider router={router} />
+            </AuthProvider>
           </LanguageGate>
         </QueryClientProvider>
       </MantineProvider>
