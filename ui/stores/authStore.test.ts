@@ -58,7 +58,7 @@ describe('loading the session store', () => {
     expect(apiSession.getInMemoryExpiry()).toBeNull();
   });
 
-  it.each([
+  it.each<{ tokens: Record<string, string>; stillLoggingOut: boolean }>([
     { tokens: {}, stillLoggingOut: false },
     { tokens: { [ACCESS]: 'acc' }, stillLoggingOut: true },
     { tokens: { [REFRESH]: 'ref' }, stillLoggingOut: true },
