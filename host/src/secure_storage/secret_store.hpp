@@ -35,6 +35,9 @@ std::unique_ptr<SecretStore> make_keyring_store(std::string application);
 /// The fallback: one file encrypted with a key of its own, both readable by the user only.
 std::unique_ptr<SecretStore> make_file_store(std::filesystem::path directory);
 
+/// Windows: files sealed with DPAPI for the signed-in user (built on Windows only).
+std::unique_ptr<SecretStore> make_dpapi_store(std::filesystem::path directory);
+
 /// The keyring when one answers on first use, else the encrypted file under `directory`.
 std::unique_ptr<SecretStore> make_secret_store(std::string application,
                                                std::filesystem::path directory);
