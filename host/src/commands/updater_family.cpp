@@ -7,6 +7,9 @@
 #include "commands/relaunch.hpp"
 #include "updater/install_linux.hpp"
 #include "updater/updater.hpp"
+#ifdef _WIN32
+#include "shell/windows/install_windows.hpp"
+#endif
 
 namespace dojova::commands {
 namespace {
@@ -63,7 +66,9 @@ json::object record(std::uint32_t rid, const updater::Update& u) {
 class UpdaterFamily final : public CommandFamily {
  public:
   UpdaterFamily(std::shared_ptr<bridge::Bridge> bridge, const UpdaterSettings& settings)
-      : bridge_(std::move(bridge)), executable_(current_executable()) {
+      : bridge_(std::move(bridge)),
+        executable_(current_executable()),
+        install_mode_(settings.windows_install_mode) {
     if (!settings.endpoint.empty()) config_.endpoints.emplace_back(settings.endpoint);
     config_.public_key = std::string(settings.public_key);
     config_.https.ca_file = std::string(settings.ca_file);
@@ -152,6 +157,11 @@ class UpdaterFamily final : public CommandFamily {
 
   // Only ever reached with bytes whose signature was verified.
   void install_bytes(const Call& call, const std::vector<std::uint8_t>& bytes) {
+#ifdef _WIN32
+    // Ends the process once the installer runs; it starts the new version itself.
+    auto failed = shell::windows::install_and_exit(bytes, "Dojova", install_mode_, nullptr);
+    return call.reply.reject(failed ? "the installer did not start" : failed.error().message);
+#endif
     auto replaced = updater::replace_executable(executable_, bytes);
     if (!replaced) {
       spdlog::error("updater: {}", replaced.error().message);
@@ -170,6 +180,7 @@ class UpdaterFamily final : public CommandFamily {
 
   std::shared_ptr<bridge::Bridge> bridge_;
   std::string executable_;
+  std::string install_mode_;
   updater::UpdaterConfig config_;
 };
 
