@@ -1,11 +1,17 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import '@mantine/core/styles.css';
+import '@/lib/fonts.css';
+import { startCrashReporting } from '@/lib/crashReporting';
+import { loadFonts } from '@/lib/fonts';
 import { AppProviders } from '@/lib/AppProviders';
 // Persisted containers load their stored state as soon as they exist; start the ones every
 // screen depends on before the first render.
 import '@/stores/environmentStore';
 import '@/stores/languageStore';
+
+startCrashReporting();
+void loadFonts();
 
 const container = document.getElementById('root');
 if (!container) throw new Error('The page shell has no #root element');

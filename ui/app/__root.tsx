@@ -1,7 +1,40 @@
-import { createRootRoute, Outlet } from '@tanstack/react-router';
+import { createRootRoute, Outlet, useMatches, useRouter } from '@tanstack/react-router';
+import { useEffect } from 'react';
+import { ErrorScreen } from '@/components/ErrorScreen';
 import { NotFoundScreen } from '@/components/NotFoundScreen';
+import { ConfigScreens } from '@/components/feedback/ConfigScreens';
+import { ConsentPrompt } from '@/components/feedback/ConsentPrompt';
+import { setSessionNavigation } from '@/hooks/auth/session';
+import { useWebPageTitle } from '@/hooks/navigation/useWebPageTitle';
+
+/** The session moves between screens without reloading once the router is there to do it. */
+function useSessionNavigation() {
+  const router = useRouter();
+  useEffect(() => {
+    setSessionNavigation({
+      toMfaVerify: (search) => void router.navigate({ to: '/mfa-verify' as '/', search: search as never }),
+      replaceWithHome: () => void router.navigate({ to: '/', replace: true }),
+    });
+  }, [router]);
+}
+
+function RootLayout() {
+  useWebPageTitle();
+  useSessionNavigation();
+  const insideApplication = useMatches({
+    select: (matches) => matches.some((match) => match.routeId.startsWith('/(app)')),
+  });
+  return (
+    <>
+      <Outlet />
+      <ConsentPrompt insideApplication={insideApplication} />
+      <ConfigScreens />
+    </>
+  );
+}
 
 export const Route = createRootRoute({
-  component: Outlet,
+  component: RootLayout,
   notFoundComponent: NotFoundScreen,
+  errorComponent: ErrorScreen,
 });

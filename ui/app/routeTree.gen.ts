@@ -9,50 +9,113 @@
 // Additionally, you should also exclude this file from your linter and/or formatter to prevent it from being checked or modified.
 
 import { Route as rootRouteImport } from './__root'
-import { Route as IndexRouteImport } from './index'
+import { Route as appRouteRouteImport } from './(app)/route'
+import { Route as authRouteRouteImport } from './(auth)/route'
+import { Route as apptabsIndexRouteImport } from './(app)/(tabs)/index'
+import { Route as apptabsDesignRouteImport } from './(app)/(tabs)/design'
 
-const IndexRoute = IndexRouteImport.update({
-  id: '/',
-  path: '/',
+const appRouteRoute = appRouteRouteImport.update({
+  id: '/(app)',
   getParentRoute: () => rootRouteImport,
+} as any)
+const authRouteRoute = authRouteRouteImport.update({
+  id: '/(auth)',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const apptabsIndexRoute = apptabsIndexRouteImport.update({
+  id: '/(tabs)/',
+  path: '/',
+  getParentRoute: () => appRouteRoute,
+} as any)
+const apptabsDesignRoute = apptabsDesignRouteImport.update({
+  id: '/(tabs)/design',
+  path: '/design',
+  getParentRoute: () => appRouteRoute,
 } as any)
 
 export interface FileRoutesByFullPath {
-  '/': typeof IndexRoute
+  '/': typeof apptabsIndexRoute
+  '/design': typeof apptabsDesignRoute
 }
 export interface FileRoutesByTo {
-  '/': typeof IndexRoute
+  '/': typeof apptabsIndexRoute
+  '/design': typeof apptabsDesignRoute
 }
 export interface FileRoutesById {
   __root__: typeof rootRouteImport
-  '/': typeof IndexRoute
+  '/(app)': typeof appRouteRouteWithChildren
+  '/(auth)': typeof authRouteRoute
+  '/(app)/(tabs)/design': typeof apptabsDesignRoute
+  '/(app)/(tabs)/': typeof apptabsIndexRoute
 }
 export interface FileRouteTypes {
   fileRoutesByFullPath: FileRoutesByFullPath
-  fullPaths: '/'
+  fullPaths: '/' | '/design'
   fileRoutesByTo: FileRoutesByTo
-  to: '/'
-  id: '__root__' | '/'
+  to: '/' | '/design'
+  id:
+    | '__root__'
+    | '/(app)'
+    | '/(auth)'
+    | '/(app)/(tabs)/design'
+    | '/(app)/(tabs)/'
   fileRoutesById: FileRoutesById
 }
 export interface RootRouteChildren {
-  IndexRoute: typeof IndexRoute
+  appRouteRoute: typeof appRouteRouteWithChildren
+  authRouteRoute: typeof authRouteRoute
 }
 
 declare module '@tanstack/react-router' {
   interface FileRoutesByPath {
-    '/': {
-      id: '/'
+    '/(app)': {
+      id: '/(app)'
+      path: ''
+      fullPath: '/'
+      preLoaderRoute: typeof appRouteRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/(auth)': {
+      id: '/(auth)'
+      path: ''
+      fullPath: '/'
+      preLoaderRoute: typeof authRouteRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/(app)/(tabs)/': {
+      id: '/(app)/(tabs)/'
       path: '/'
       fullPath: '/'
-      preLoaderRoute: typeof IndexRouteImport
-      parentRoute: typeof rootRouteImport
+      preLoaderRoute: typeof apptabsIndexRouteImport
+      parentRoute: typeof appRouteRoute
+    }
+    '/(app)/(tabs)/design': {
+      id: '/(app)/(tabs)/design'
+      path: '/design'
+      fullPath: '/design'
+      preLoaderRoute: typeof apptabsDesignRouteImport
+      parentRoute: typeof appRouteRoute
     }
   }
 }
 
+interface appRouteRouteChildren {
+  apptabsDesignRoute: typeof apptabsDesignRoute
+  apptabsIndexRoute: typeof apptabsIndexRoute
+}
+
+const appRouteRouteChildren: appRouteRouteChildren = {
+  apptabsDesignRoute: apptabsDesignRoute,
+  apptabsIndexRoute: apptabsIndexRoute,
+}
+
+const appRouteRouteWithChildren = appRouteRoute._addFileChildren(
+  appRouteRouteChildren,
+)
+
 const rootRouteChildren: RootRouteChildren = {
-  IndexRoute: IndexRoute,
+  appRouteRoute: appRouteRouteWithChildren,
+  authRouteRoute: authRouteRoute,
 }
 export const routeTree = rootRouteImport
   ._addFileChildren(rootRouteChildren)

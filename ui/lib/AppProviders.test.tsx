@@ -30,6 +30,11 @@ async function openApplication(storedPreference: string | null, systemLocales: s
     );
   }
   vi.spyOn(navigator, 'languages', 'get').mockReturnValue(systemLocales);
+  // Keep the session restore running so the start screen stays up to be read.
+  vi.doMock('@/hooks/auth/session', async (importOriginal) => ({
+    ...(await importOriginal<typeof import('@/hooks/auth/session')>()),
+    restoreSession: () => new Promise<void>(() => undefined),
+  }));
   const { AppProviders } = await import('@/lib/AppProviders');
   render(<AppProviders />);
 }

@@ -174,6 +174,10 @@ Bridge::Bridge(Acl acl, unsigned workers)
   });
 }
 
+Bridge::~Bridge() {
+  stopping_ = true;
+}
+
 void Bridge::attach(shell::WindowShell& shell) {
   if (shell_) return;
   shell_ = &shell;

@@ -76,6 +76,10 @@ enum class RunOn { worker, main };
 class Bridge {
  public:
   explicit Bridge(Acl acl, unsigned workers = 4);
+  /// Tells running handlers to give up, then waits for them.
+  ~Bridge();
+  /// Set once the bridge is going away: long handlers (downloads) stop early.
+  const std::atomic<bool>& stopping() const { return stopping_; }
 
   /// Hooks the bridge into the shell: its page script and its message handler. Only the first
   /// call does anything, so each family may call it from its own install.
@@ -106,7 +110,8 @@ class Bridge {
   std::string frame_key_;
   shell::WindowShell* shell_ = nullptr;
   std::map<std::string, Entry, std::less<>> handlers_;
-  WorkerPool pool_;
+  std::atomic<bool> stopping_{false};
+  WorkerPool pool_;  // last: joined first, while everything its tasks use still exists
 };
 
 /// Reads an optional member of the arguments: none when absent or null, an error naming the

@@ -63,10 +63,12 @@ json::object record(std::uint32_t rid, const updater::Update& u) {
           {"rawJson", u.manifest.raw}};
 }
 
-class UpdaterFamily final : public CommandFamily {
+// What the handlers share. They hold it by shared pointer: a download may still be running on a
+// worker while the family itself is being destroyed at exit.
+class UpdaterService : public std::enable_shared_from_this<UpdaterService> {
  public:
-  UpdaterFamily(std::shared_ptr<bridge::Bridge> bridge, const UpdaterSettings& settings)
-      : bridge_(std::move(bridge)),
+  UpdaterService(bridge::Bridge* bridge, const UpdaterSettings& settings)
+      : bridge_(bridge),
         executable_(current_executable()),
         install_mode_(settings.windows_install_mode) {
     if (!settings.endpoint.empty()) config_.endpoints.emplace_back(settings.endpoint);
@@ -80,14 +82,11 @@ class UpdaterFamily final : public CommandFamily {
     config_.running = {std::string(settings.current_version), "linux", "x86_64", "bin"};
     config_.targets = {"linux-x86_64"};
 #endif
-  }
-  std::string_view name() const override {
-    return "updater";
+    config_.https.cancel = &bridge_->stopping();
   }
 
-  void install(shell::WindowShell& shell) override {
-    bridge_->attach(shell);
-    auto* self = this;
+  void add_commands() {
+    auto self = shared_from_this();
     bridge_->add_command("updater", "check", [self](Call call) { self->check(std::move(call)); });
     bridge_->add_command("updater", "download",
                          [self](Call call) { self->download(std::move(call), false); });
@@ -178,10 +177,27 @@ class UpdaterFamily final : public CommandFamily {
     });
   }
 
-  std::shared_ptr<bridge::Bridge> bridge_;
+  bridge::Bridge* bridge_;
   std::string executable_;
   std::string install_mode_;
   updater::UpdaterConfig config_;
+};
+
+class UpdaterFamily final : public CommandFamily {
+ public:
+  UpdaterFamily(std::shared_ptr<bridge::Bridge> bridge, const UpdaterSettings& settings)
+      : bridge_(std::move(bridge)),
+        service_(std::make_shared<UpdaterService>(bridge_.get(), settings)) {}
+  std::string_view name() const override { return "updater"; }
+
+  void install(shell::WindowShell& shell) override {
+    bridge_->attach(shell);
+    service_->add_commands();
+  }
+
+ private:
+  std::shared_ptr<bridge::Bridge> bridge_;
+  std::shared_ptr<UpdaterService> service_;
 };
 
 }  // namespace

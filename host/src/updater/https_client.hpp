@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -18,7 +19,8 @@ struct HttpsOptions {
   std::string user_agent;
   std::string ca_file;  // extra trust (tests, private release hosts); empty: the system store
   std::string proxy;    // empty: none beyond what the system configures for libcurl
-  std::chrono::milliseconds timeout{0};  // whole transfer; 0: none, but connecting is bounded
+  std::chrono::milliseconds timeout{0};       // whole transfer; 0: none, but connecting is bounded
+  const std::atomic<bool>* cancel = nullptr;  // set: the transfer stops at its next progress
 };
 
 struct HttpsRequest {

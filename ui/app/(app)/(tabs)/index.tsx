@@ -1,0 +1,60 @@
+import { Box, Group, SegmentedControl, Stack } from '@mantine/core';
+import { createFileRoute } from '@tanstack/react-router';
+import { useState } from 'react';
+import { useTranslation } from 'react-i18next';
+import { AcademyChooserTrigger } from '@/components/navigation/AcademyChooser';
+import { useCurrentAcademyRefresh } from '@/hooks/academies/useCurrentAcademyRefresh';
+import { useResponsiveLayout } from '@/hooks/navigation/useResponsiveLayout';
+import { analytics } from '@/lib/analytics';
+import { useUserAcademyStatus } from '@/stores/profileRoles';
+import { useActiveAcademyId, useProfileStore } from '@/stores/profileStore';
+import { homeViewFor } from '@/utils/homeView';
+
+type ScheduleTab = 'cours' | 'inscriptions' | 'todo';
+
+/**
+ * The home screen. The pending-academy, no-academy and pending-approval views and the contents
+ * of the three schedule tabs belong to their own features and take their place here as they land.
+ */
+function HomeScreen() {
+  const { t } = useTranslation('classes');
+  const { isMobile, contentMaxWidth } = useResponsiveLayout();
+  const activeAcademyId = useActiveAcademyId();
+  const academyIsDraft = useProfileStore((state) => state.user?.academy?.draft === true);
+  const status = useUserAcademyStatus();
+  const [tab, setTab] = useState<ScheduleTab>('cours');
+  useCurrentAcademyRefresh();
+
+  const view = homeViewFor({ academyIsDraft, activeAcademyId, status });
+
+  return (
+    <Box mx="auto" w="100%" maw={contentMaxWidth} p="md" data-testid="home-screen" data-view={view}>
+      <Stack gap="md">
+        {isMobile && (
+          <Group>
+            <AcademyChooserTrigger variant="header" />
+          </Group>
+        )}
+        {view === 'schedule' && (
+          <SegmentedControl
+            fullWidth
+            value={tab}
+            onChange={(value) => {
+              setTab(value as ScheduleTab);
+              analytics.track('agenda_tab_switched', { tab: value });
+            }}
+            data={[
+              { value: 'cours', label: t('tabs.agenda') },
+              { value: 'inscriptions', label: t('tabs.enrollments') },
+              { value: 'todo', label: t('tabs.todo') },
+            ]}
+          />
+        )}
+      </Stack>
+    </Box>
+  );
+}
+
+export const Route = createFileRoute('/(app)/(tabs)/')({
+  component: HomeScreen,
+});

@@ -1,0 +1,71 @@
+import { Box } from '@mantine/core';
+import { useLocation } from '@tanstack/react-router';
+import { useEffect, useRef, type ReactNode, type WheelEvent } from 'react';
+import { AcademyChooserSheet } from '@/components/navigation/AcademyChooser';
+import { CommandPalette } from '@/components/navigation/CommandPalette';
+import { SideBar } from '@/components/navigation/SideBar';
+import { TabBar } from '@/components/navigation/TabBar';
+import { TAB_PATHS } from '@/components/navigation/navItems';
+import { wheelTarget } from '@/components/navigation/wheelRouting';
+import { TAB_BAR_HEIGHT, sidebarWidthFor } from '@/constants/layout';
+import { useResponsiveLayout } from '@/hooks/navigation/useResponsiveLayout';
+import { useSidebarCollapsed } from '@/hooks/navigation/useSidebarCollapsed';
+import { runDesktopUpdateCheck } from '@/lib/desktopUpdateCheck';
+import { isDesktopHost } from '@/utils/platform';
+
+function isTabPath(pathname: string): boolean {
+  return TAB_PATHS.some((path) =>
+    path === '/' ? pathname === '/' : pathname === path || pathname.startsWith(`${path}/`),
+  );
+}
+
+/**
+ * The frame around every signed-in screen: bottom tabs on a phone-wide window, a fixed side bar
+ * (with the command palette) on wider ones, and the academy chooser.
+ */
+export function AppFrame({ children }: { children: ReactNode }) {
+  const { layoutMode, isMobile } = useResponsiveLayout();
+  const { isCollapsed } = useSidebarCollapsed();
+  const pathname = useLocation({ select: (location) => location.pathname });
+  const contentRef = useRef<HTMLDivElement>(null);
+  const sidebarWidth = sidebarWidthFor(layoutMode, isCollapsed);
+  const showTabBar = isMobile && isTabPath(pathname);
+
+  useEffect(() => {
+    if (isDesktopHost()) runDesktopUpdateCheck();
+  }, []);
+
+  const onWheel = (event: WheelEvent<HTMLDivElement>) => {
+    const root = contentRef.current;
+    if (!root || isMobile || event.deltaY === 0) return;
+    const target = wheelTarget(event.target as Element, root, event.deltaY);
+    if (target) target.scrollTop += event.deltaY;
+  };
+
+  return (
+    <Box style={{ width: '100%', height: '100%', position: 'relative' }} data-layout={layoutMode}>
+      {!isMobile && <SideBar width={sidebarWidth} />}
+      <Box
+        ref={contentRef}
+        component="main"
+        onWheel={onWheel}
+        data-testid="frame-content"
+        style={{
+          position: 'absolute',
+          top: 0,
+          right: 0,
+          bottom: showTabBar ? TAB_BAR_HEIGHT : 0,
+          left: sidebarWidth,
+          transition: 'left 200ms ease',
+          overflowY: 'auto',
+          background: 'var(--dojova-background, var(--mantine-color-body))',
+        }}
+      >
+        {children}
+      </Box>
+      {showTabBar && <TabBar />}
+      {!isMobile && <CommandPalette />}
+      <AcademyChooserSheet variant={isMobile ? 'header' : 'sidebar'} />
+    </Box>
+  );
+}
