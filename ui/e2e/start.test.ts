@@ -16,20 +16,21 @@ describe('the UI served by the academy service', () => {
     await service?.stop();
   });
 
-  it('opens on the start screen', async () => {
-    const page = await browser.newPage();
+  it('opens the application, which sends a first-time visitor to the onboarding', async () => {
+    const page = await browser.newPage({ locale: 'en-US' });
     await page.goto(service.baseUrl + '/');
-    await page.getByTestId('start-screen').waitFor();
-    await expect(page.getByTestId('brand-title').textContent()).resolves.toBe('Dojova');
+    await page.waitForURL((url) => url.pathname === '/onboarding-signup');
+    await expect(page.title()).resolves.toMatch(/^Dojova/);
     await page.close();
   });
 
   it('answers a deep link with the application, whose router takes over', async () => {
-    const page = await browser.newPage();
+    const page = await browser.newPage({ locale: 'en-US' });
     const response = await page.goto(service.baseUrl + '/no/such/screen');
     expect(response?.status()).toBe(200);
     expect(response?.headers()['content-type']).toContain('text/html');
-    await page.getByText('404').waitFor();
+    // Unknown screens need a signed-in user like every screen outside the sign-in group.
+    await page.waitForURL((url) => url.pathname === '/onboarding-signup');
     await page.close();
   });
 });

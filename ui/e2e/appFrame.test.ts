@@ -1,0 +1,223 @@
+import { execFileSync } from 'node:child_process';
+import { mkdirSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import type { Browser, BrowserContext, Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { launchBrowser } from './support/browser';
+import { serviceBinary, startService, type TestService } from './support/service';
+
+const PASSWORD = 'Frame-test1!';
+const SHOTS = path.join(tmpdir(), 'dojova-frame-shots');
+
+let service: TestService;
+let browser: Browser;
+
+function serviceCommand(...args: string[]): void {
+  execFileSync(serviceBinary, [...args, '--data-dir', service.dataDir], {
+    env: { ...process.env, DOJOVA_DEMO_PASSWORD: PASSWORD },
+    stdio: 'ignore',
+  });
+}
+
+interface Visitor {
+  context: BrowserContext;
+  page: Page;
+}
+
+async function openVisitor(width: number, storage: Record<string, unknown> = {}): Promise<Visitor> {
+  const context = await browser.newContext({ locale: 'en-US', viewport: { width, height: 800 } });
+  await context.addInitScript((items: Record<string, unknown>) => {
+    if (sessionStorage.getItem('seeded')) return;
+    sessionStorage.setItem('seeded', '1');
+    for (const [key, value] of Object.entries(items)) localStorage.setItem(key, JSON.stringify(value));
+  }, storage);
+  return { context, page: await context.newPage() };
+}
+
+const stored = (state: Record<string, unknown>) => ({ state, version: 0 });
+
+/**
+ * Signs in the way the session does in a browser: the login answer sets the service's renewal
+ * cookie, the stored session says a session exists, and the next start restores it.
+ * `asOwnerOfAcademy` lays a membership over the service's answer, which has no academies yet.
+ */
+async function openSignedIn(email: string, width: number, asOwnerOfAcademy = false): Promise<Visitor> {
+  const visitor = await openVisitor(width, {
+    'kora-onboarding-storage': stored({ hasEverLoggedIn: true }),
+    'kora-analytics-consent': stored({ hasConsented: false, consentedAt: new Date().toISOString() }),
+  });
+  if (asOwnerOfAcademy) {
+    await visitor.context.route('**/api/users/me**', async (route) => {
+      const answer = await route.fetch();
+      const body = await answer.json();
+      body.data.user_roles = [{ academy_id: 1, role: 'owner', status: 'validated' }];
+      await route.fulfill({ response: answer, json: body });
+    });
+    await visitor.context.route('**/api/academies/1?**', (route) =>
+      route.fulfill({
+        json: { data: { id: 1, name: 'Demo Academy', owner_id: 2, join_code: 'DEMO1', is_draft: false } },
+      }),
+    );
+  }
+  const { page } = visitor;
+  await page.goto(`${service.baseUrl}/design`);
+  await page.evaluate(
+    async ({ email, password }) => {
+      const answer = await fetch('/api/auth/login', {
+        method: 'POST',
+        credentials: 'include',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify({ login: email, password }),
+      });
+      const { data } = await answer.json();
+      localStorage.setItem(
+        'dojova-auth-storage',
+        JSON.stringify({ state: { expiresAt: data.expires_at, isLoggingOut: false }, version: 0 }),
+      );
+    },
+    { email, password: PASSWORD },
+  );
+  await page.goto(`${service.baseUrl}/`);
+  await page.getByTestId('home-screen').waitFor();
+  return visitor;
+}
+
+beforeAll(async () => {
+  mkdirSync(SHOTS, { recursive: true });
+  service = await startService();
+  serviceCommand('seed', '--demo');
+  browser = await launchBrowser();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await service?.stop();
+});
+
+describe('the responsive frame', () => {
+  it.each([
+    { width: 1024, sidebar: 72, labels: false, tabBar: false },
+    { width: 1300, sidebar: 244, labels: true, tabBar: false },
+    { width: 700, sidebar: 0, labels: false, tabBar: true },
+  ])(
+    'at $width px: side bar $sidebar px, labels $labels, tab bar $tabBar',
+    async ({ width, sidebar, labels, tabBar }) => {
+      const { context, page } = await openSignedIn('student1@demo.dojova.app', width);
+      try {
+        if (sidebar > 0) {
+          const box = await page.getByTestId('sidebar').boundingBox();
+          expect(box?.width).toBe(sidebar);
+        } else {
+          expect(await page.getByTestId('sidebar').count()).toBe(0);
+        }
+        expect(await page.getByTestId('sidebar-label').count()).toBe(labels ? 5 : 0);
+        expect(
+          await page
+            .getByTestId('tab-bar')
+            .isVisible()
+            .catch(() => false),
+        ).toBe(tabBar);
+        expect(await page.title()).toBe('Dojova - Schedule');
+        await page.screenshot({ path: path.join(SHOTS, `frame-${width}.png`) });
+      } finally {
+        await context.close();
+      }
+    },
+  );
+
+  it('keeps the collapse toggle across a reload', async () => {
+    const { context, page } = await openSignedIn('student2@demo.dojova.app', 1300);
+    try {
+      await page.getByTestId('sidebar-toggle').click();
+      await expect.poll(async () => (await page.getByTestId('sidebar').boundingBox())?.width).toBe(72);
+      await page.reload();
+      await page.getByTestId('home-screen').waitFor();
+      expect((await page.getByTestId('sidebar').boundingBox())?.width).toBe(72);
+      expect(await page.evaluate(() => localStorage.getItem('sidebar_collapsed'))).toBe('true');
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+describe('the command palette', () => {
+  it.each([
+    { who: 'an academy owner', email: 'owner@demo.dojova.app', owner: true, rows: ['Statistics'] },
+    { who: 'a student', email: 'student1@demo.dojova.app', owner: false, rows: [] as string[] },
+  ])('Ctrl+K then "stat" for $who lists $rows', async ({ email, owner, rows }) => {
+    const { context, page } = await openSignedIn(email, 1300, owner);
+    try {
+      await page.keyboard.press('Control+k');
+      const input = page.getByTestId('command-palette-input');
+      await input.waitFor();
+      await expect.poll(() => input.evaluate((element) => element === document.activeElement)).toBe(true);
+      await page.keyboard.type('stat');
+      const list = page.getByTestId('command-palette-rows');
+      const options = list.getByRole('option').locator('.mantine-Text-root');
+      await expect.poll(() => options.allTextContents()).toEqual(rows);
+      if (rows.length === 0) await list.getByText('No results found').waitFor();
+      if (owner) await page.screenshot({ path: path.join(SHOTS, 'palette-owner.png') });
+      await page.keyboard.press('Escape');
+      await input.waitFor({ state: 'detached' });
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+describe('the configuration check', () => {
+  it('covers everything while in maintenance until a later check answers otherwise', async () => {
+    const { context, page } = await openVisitor(1024);
+    try {
+      serviceCommand('config', '--maintenance', 'on', '--maintenance-message', 'Back at noon');
+      await page.goto(`${service.baseUrl}/login`);
+      const screen = page.getByTestId('maintenance-screen');
+      await screen.getByText('Back at noon').waitFor();
+      await page.screenshot({ path: path.join(SHOTS, 'maintenance.png') });
+
+      serviceCommand('config', '--maintenance', 'off');
+      // Coming back to the window checks again once the last check is a minute old.
+      await page.evaluate(() => {
+        localStorage.setItem('@kora_mobile:last_config_check', new Date(Date.now() - 61_000).toISOString());
+        window.dispatchEvent(new Event('focus'));
+      });
+      await screen.waitFor({ state: 'detached' });
+    } finally {
+      serviceCommand('config', '--maintenance', 'off');
+      await context.close();
+    }
+  });
+});
+
+describe('the application group guard', () => {
+  it.each([
+    { device: 'a fresh device', storage: {}, target: '/onboarding-signup' },
+    {
+      device: 'a device where someone signed in before',
+      storage: { 'kora-onboarding-storage': stored({ hasEverLoggedIn: true }) },
+      target: '/login',
+    },
+  ])('sends a visitor opening /owner/dashboard on $device to $target', async ({ storage, target }) => {
+    const { context, page } = await openVisitor(1024, storage);
+    try {
+      await page.goto(`${service.baseUrl}/owner/dashboard`);
+      await page.waitForURL((url) => url.pathname === target);
+    } finally {
+      await context.close();
+    }
+  });
+
+  it('shows a signed-in user the not-found screen, whose button leads home', async () => {
+    const { context, page } = await openSignedIn('student2@demo.dojova.app', 1024);
+    try {
+      await page.goto(`${service.baseUrl}/no/such/screen`);
+      await page.getByText('Page not found').waitFor();
+      await page.getByRole('link', { name: 'Back to home' }).click();
+      await page.getByTestId('home-screen').waitFor();
+      expect(new URL(page.url()).pathname).toBe('/');
+    } finally {
+      await context.close();
+    }
+  });
+});
