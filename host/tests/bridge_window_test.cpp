@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "child_process.hpp"
 #include "spawned.hpp"
@@ -108,6 +109,14 @@ TEST_F(BridgeWindowTest, TheBundlePageUsesTheBridgeUnderTheGrant) {
   EXPECT_TRUE(saw("page: size=ok:{\"width\":1024,\"height\":768}"));
   EXPECT_TRUE(saw_part("page: channel=first,second;{\"c\":\"__CHANNEL__:"));
   EXPECT_TRUE(saw("page: ask=ok:false"));
+  EXPECT_TRUE(saw("page: secret-set=ok:null"));
+  EXPECT_TRUE(saw("page: secret-get=ok:\"s3cret\""));
+  const auto sealed =
+      home_ / "data" / "com.dojova.academy.desktop" / "protected-storage" / "secrets.bin";
+  ASSERT_TRUE(fs::exists(sealed));
+  std::ifstream in(sealed, std::ios::binary);
+  const std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(stored.find("s3cret"), std::string::npos) << "the token was stored in the clear";
   EXPECT_TRUE(saw("page: still-here"));
   EXPECT_FALSE(saw_part("remote-loaded"));
   EXPECT_FALSE(saw_part("remote-got"));

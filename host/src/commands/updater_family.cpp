@@ -133,8 +133,8 @@ class UpdaterService : public std::enable_shared_from_this<UpdaterService> {
     updater::DownloadEvents events;
     if (channel) {
       events.started = [&](std::optional<std::uint64_t> length) {
-        json::object data;
-        data["contentLength"] = length ? json::value(*length) : json::value(nullptr);
+        json::object data;  // the length only when the server announced one
+        if (length) data["contentLength"] = *length;
         channel->send(json::object{{"event", "Started"}, {"data", std::move(data)}});
       };
       events.progress = [&](std::size_t n) {
