@@ -5,6 +5,7 @@ import { NotFoundScreen } from '@/components/NotFoundScreen';
 import { ConfigScreens } from '@/components/feedback/ConfigScreens';
 import { ConsentPrompt } from '@/components/feedback/ConsentPrompt';
 import { setSessionNavigation } from '@/hooks/auth/session';
+import { useScreenTracker } from '@/hooks/navigation/useScreenTracker';
 import { useWebPageTitle } from '@/hooks/navigation/useWebPageTitle';
 
 /** The session moves between screens without reloading once the router is there to do it. */
@@ -20,6 +21,7 @@ function useSessionNavigation() {
 
 function RootLayout() {
   useWebPageTitle();
+  useScreenTracker();
   useSessionNavigation();
   const insideApplication = useMatches({
     select: (matches) => matches.some((match) => match.routeId.startsWith('/(app)')),

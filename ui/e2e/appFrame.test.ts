@@ -42,10 +42,15 @@ const stored = (state: Record<string, unknown>) => ({ state, version: 0 });
  * cookie, the stored session says a session exists, and the next start restores it.
  * `asOwnerOfAcademy` lays a membership over the service's answer, which has no academies yet.
  */
-async function openSignedIn(email: string, width: number, asOwnerOfAcademy = false): Promise<Visitor> {
+async function openSignedIn(
+  email: string,
+  width: number,
+  asOwnerOfAcademy = false,
+  consent: Record<string, unknown> | null = { hasConsented: false, consentedAt: new Date().toISOString() },
+): Promise<Visitor> {
   const visitor = await openVisitor(width, {
     'kora-onboarding-storage': stored({ hasEverLoggedIn: true }),
-    'kora-analytics-consent': stored({ hasConsented: false, consentedAt: new Date().toISOString() }),
+    ...(consent ? { 'kora-analytics-consent': stored(consent) } : {}),
   });
   if (asOwnerOfAcademy) {
     await visitor.context.route('**/api/users/me**', async (route) => {
@@ -216,6 +221,59 @@ describe('the application group guard', () => {
       await page.getByRole('link', { name: 'Back to home' }).click();
       await page.getByTestId('home-screen').waitFor();
       expect(new URL(page.url()).pathname).toBe('/');
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+describe('the error screen', () => {
+  it('replaces a screen that fails while drawing, and Retry draws it again', async () => {
+    const { context, page } = await openSignedIn('student1@demo.dojova.app', 1300);
+    try {
+      await page.goto(`${service.baseUrl}/design`);
+      await page.getByRole('button', { name: 'Make this screen fail' }).click();
+      const errorScreen = page.getByTestId('error-screen');
+      await errorScreen.getByText('Oops!').waitFor();
+      expect(await page.getByTestId('sidebar').isVisible()).toBe(true);
+      const contact = await errorScreen.getByRole('link').getAttribute('href');
+      expect(decodeURIComponent(contact ?? '')).toContain('Design sheet: failure requested');
+      await page.screenshot({ path: path.join(SHOTS, 'error-screen.png') });
+      await errorScreen.getByRole('button', { name: 'Retry' }).click();
+      await page.getByTestId('design-screen').waitFor();
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+describe('the analytics consent prompt', () => {
+  it.each([
+    { answer: null, asked: true },
+    {
+      answer: { hasConsented: true, consentedAt: new Date(Date.now() - 181 * 86_400_000).toISOString() },
+      asked: true,
+    },
+    {
+      answer: { hasConsented: true, consentedAt: new Date(Date.now() - 10 * 86_400_000).toISOString() },
+      asked: false,
+    },
+  ])('with the stored answer $answer is shown: $asked', async ({ answer, asked }) => {
+    const { context, page } = await openSignedIn('student2@demo.dojova.app', 1024, false, answer ?? {});
+    try {
+      const decline = page.getByRole('button', { name: 'No thanks' });
+      if (!asked) {
+        await page.waitForTimeout(500);
+        expect(await decline.count()).toBe(0);
+        return;
+      }
+      await decline.click();
+      await decline.waitFor({ state: 'detached' });
+      const storedAnswer = await page.evaluate(() =>
+        JSON.parse(localStorage.getItem('kora-analytics-consent') ?? '{}'),
+      );
+      expect(storedAnswer.state.hasConsented).toBe(false);
+      expect(Date.now() - Date.parse(storedAnswer.state.consentedAt)).toBeLessThan(60_000);
     } finally {
       await context.close();
     }
