@@ -11,6 +11,21 @@
 import { Route as rootRouteImport } from './__root'
 import { Route as appRouteRouteImport } from './(app)/route'
 import { Route as authRouteRouteImport } from './(auth)/route'
+import { Route as GraduationFormRouteImport } from './graduation-form'
+import { Route as MfaDisableRouteImport } from './mfa-disable'
+import { Route as MfaSetupRouteImport } from './mfa-setup'
+import { Route as WeightInfoRouteImport } from './weight-info'
+import { Route as authConfirmEmailUpdateRouteImport } from './(auth)/confirm-email-update'
+import { Route as authForgotPasswordRouteImport } from './(auth)/forgot-password'
+import { Route as authLoginRouteImport } from './(auth)/login'
+import { Route as authMfaVerifyRouteImport } from './(auth)/mfa-verify'
+import { Route as authOnboardingSignupRouteImport } from './(auth)/onboarding-signup'
+import { Route as authPrivacyPolicyRouteImport } from './(auth)/privacy-policy'
+import { Route as authResetPasswordRouteImport } from './(auth)/reset-password'
+import { Route as authSignupRouteImport } from './(auth)/signup'
+import { Route as authTermsOfServiceRouteImport } from './(auth)/terms-of-service'
+import { Route as authTransferManagedAccountRouteImport } from './(auth)/transfer-managed-account'
+import { Route as authVerifyEmailRouteImport } from './(auth)/verify-email'
 import { Route as apptabsIndexRouteImport } from './(app)/(tabs)/index'
 import { Route as apptabsDesignRouteImport } from './(app)/(tabs)/design'
 
@@ -21,6 +36,82 @@ const appRouteRoute = appRouteRouteImport.update({
 const authRouteRoute = authRouteRouteImport.update({
   id: '/(auth)',
   getParentRoute: () => rootRouteImport,
+} as any)
+const GraduationFormRoute = GraduationFormRouteImport.update({
+  id: '/graduation-form',
+  path: '/graduation-form',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const MfaDisableRoute = MfaDisableRouteImport.update({
+  id: '/mfa-disable',
+  path: '/mfa-disable',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const MfaSetupRoute = MfaSetupRouteImport.update({
+  id: '/mfa-setup',
+  path: '/mfa-setup',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const WeightInfoRoute = WeightInfoRouteImport.update({
+  id: '/weight-info',
+  path: '/weight-info',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const authConfirmEmailUpdateRoute = authConfirmEmailUpdateRouteImport.update({
+  id: '/confirm-email-update',
+  path: '/confirm-email-update',
+  getParentRoute: () => authRouteRoute,
+} as any)
+const authForgotPasswordRoute = authForgotPasswordRouteImport.update({
+  id: '/forgot-password',
+  path: '/forgot-password',
+  getParentRoute: () => authRouteRoute,
+} as any)
+const authLoginRoute = authLoginRouteImport.update({
+  id: '/login',
+  path: '/login',
+  getParentRoute: () => authRouteRoute,
+} as any)
+const authMfaVerifyRoute = authMfaVerifyRouteImport.update({
+  id: '/mfa-verify',
+  path: '/mfa-verify',
+  getParentRoute: () => authRouteRoute,
+} as any)
+const authOnboardingSignupRoute = authOnboardingSignupRouteImport.update({
+  id: '/onboarding-signup',
+  path: '/onboarding-signup',
+  getParentRoute: () => authRouteRoute,
+} as any)
+const authPrivacyPolicyRoute = authPrivacyPolicyRouteImport.update({
+  id: '/privacy-policy',
+  path: '/privacy-policy',
+  getParentRoute: () => authRouteRoute,
+} as any)
+const authResetPasswordRoute = authResetPasswordRouteImport.update({
+  id: '/reset-password',
+  path: '/reset-password',
+  getParentRoute: () => authRouteRoute,
+} as any)
+const authSignupRoute = authSignupRouteImport.update({
+  id: '/signup',
+  path: '/signup',
+  getParentRoute: () => authRouteRoute,
+} as any)
+const authTermsOfServiceRoute = authTermsOfServiceRouteImport.update({
+  id: '/terms-of-service',
+  path: '/terms-of-service',
+  getParentRoute: () => authRouteRoute,
+} as any)
+const authTransferManagedAccountRoute =
+  authTransferManagedAccountRouteImport.update({
+    id: '/transfer-managed-account',
+    path: '/transfer-managed-account',
+    getParentRoute: () => authRouteRoute,
+  } as any)
+const authVerifyEmailRoute = authVerifyEmailRouteImport.update({
+  id: '/verify-email',
+  path: '/verify-email',
+  getParentRoute: () => authRouteRoute,
 } as any)
 const apptabsIndexRoute = apptabsIndexRouteImport.update({
   id: '/(tabs)/',
@@ -35,35 +126,133 @@ const apptabsDesignRoute = apptabsDesignRouteImport.update({
 
 export interface FileRoutesByFullPath {
   '/': typeof apptabsIndexRoute
+  '/graduation-form': typeof GraduationFormRoute
+  '/mfa-disable': typeof MfaDisableRoute
+  '/mfa-setup': typeof MfaSetupRoute
+  '/weight-info': typeof WeightInfoRoute
+  '/confirm-email-update': typeof authConfirmEmailUpdateRoute
+  '/forgot-password': typeof authForgotPasswordRoute
+  '/login': typeof authLoginRoute
+  '/mfa-verify': typeof authMfaVerifyRoute
+  '/onboarding-signup': typeof authOnboardingSignupRoute
+  '/privacy-policy': typeof authPrivacyPolicyRoute
+  '/reset-password': typeof authResetPasswordRoute
+  '/signup': typeof authSignupRoute
+  '/terms-of-service': typeof authTermsOfServiceRoute
+  '/transfer-managed-account': typeof authTransferManagedAccountRoute
+  '/verify-email': typeof authVerifyEmailRoute
   '/design': typeof apptabsDesignRoute
 }
 export interface FileRoutesByTo {
   '/': typeof apptabsIndexRoute
+  '/graduation-form': typeof GraduationFormRoute
+  '/mfa-disable': typeof MfaDisableRoute
+  '/mfa-setup': typeof MfaSetupRoute
+  '/weight-info': typeof WeightInfoRoute
+  '/confirm-email-update': typeof authConfirmEmailUpdateRoute
+  '/forgot-password': typeof authForgotPasswordRoute
+  '/login': typeof authLoginRoute
+  '/mfa-verify': typeof authMfaVerifyRoute
+  '/onboarding-signup': typeof authOnboardingSignupRoute
+  '/privacy-policy': typeof authPrivacyPolicyRoute
+  '/reset-password': typeof authResetPasswordRoute
+  '/signup': typeof authSignupRoute
+  '/terms-of-service': typeof authTermsOfServiceRoute
+  '/transfer-managed-account': typeof authTransferManagedAccountRoute
+  '/verify-email': typeof authVerifyEmailRoute
   '/design': typeof apptabsDesignRoute
 }
 export interface FileRoutesById {
   __root__: typeof rootRouteImport
   '/(app)': typeof appRouteRouteWithChildren
-  '/(auth)': typeof authRouteRoute
+  '/(auth)': typeof authRouteRouteWithChildren
+  '/graduation-form': typeof GraduationFormRoute
+  '/mfa-disable': typeof MfaDisableRoute
+  '/mfa-setup': typeof MfaSetupRoute
+  '/weight-info': typeof WeightInfoRoute
+  '/(auth)/confirm-email-update': typeof authConfirmEmailUpdateRoute
+  '/(auth)/forgot-password': typeof authForgotPasswordRoute
+  '/(auth)/login': typeof authLoginRoute
+  '/(auth)/mfa-verify': typeof authMfaVerifyRoute
+  '/(auth)/onboarding-signup': typeof authOnboardingSignupRoute
+  '/(auth)/privacy-policy': typeof authPrivacyPolicyRoute
+  '/(auth)/reset-password': typeof authResetPasswordRoute
+  '/(auth)/signup': typeof authSignupRoute
+  '/(auth)/terms-of-service': typeof authTermsOfServiceRoute
+  '/(auth)/transfer-managed-account': typeof authTransferManagedAccountRoute
+  '/(auth)/verify-email': typeof authVerifyEmailRoute
   '/(app)/(tabs)/design': typeof apptabsDesignRoute
   '/(app)/(tabs)/': typeof apptabsIndexRoute
 }
 export interface FileRouteTypes {
   fileRoutesByFullPath: FileRoutesByFullPath
-  fullPaths: '/' | '/design'
+  fullPaths:
+    | '/'
+    | '/graduation-form'
+    | '/mfa-disable'
+    | '/mfa-setup'
+    | '/weight-info'
+    | '/confirm-email-update'
+    | '/forgot-password'
+    | '/login'
+    | '/mfa-verify'
+    | '/onboarding-signup'
+    | '/privacy-policy'
+    | '/reset-password'
+    | '/signup'
+    | '/terms-of-service'
+    | '/transfer-managed-account'
+    | '/verify-email'
+    | '/design'
   fileRoutesByTo: FileRoutesByTo
-  to: '/' | '/design'
+  to:
+    | '/'
+    | '/graduation-form'
+    | '/mfa-disable'
+    | '/mfa-setup'
+    | '/weight-info'
+    | '/confirm-email-update'
+    | '/forgot-password'
+    | '/login'
+    | '/mfa-verify'
+    | '/onboarding-signup'
+    | '/privacy-policy'
+    | '/reset-password'
+    | '/signup'
+    | '/terms-of-service'
+    | '/transfer-managed-account'
+    | '/verify-email'
+    | '/design'
   id:
     | '__root__'
     | '/(app)'
     | '/(auth)'
+    | '/graduation-form'
+    | '/mfa-disable'
+    | '/mfa-setup'
+    | '/weight-info'
+    | '/(auth)/confirm-email-update'
+    | '/(auth)/forgot-password'
+    | '/(auth)/login'
+    | '/(auth)/mfa-verify'
+    | '/(auth)/onboarding-signup'
+    | '/(auth)/privacy-policy'
+    | '/(auth)/reset-password'
+    | '/(auth)/signup'
+    | '/(auth)/terms-of-service'
+    | '/(auth)/transfer-managed-account'
+    | '/(auth)/verify-email'
     | '/(app)/(tabs)/design'
     | '/(app)/(tabs)/'
   fileRoutesById: FileRoutesById
 }
 export interface RootRouteChildren {
   appRouteRoute: typeof appRouteRouteWithChildren
-  authRouteRoute: typeof authRouteRoute
+  authRouteRoute: typeof authRouteRouteWithChildren
+  GraduationFormRoute: typeof GraduationFormRoute
+  MfaDisableRoute: typeof MfaDisableRoute
+  MfaSetupRoute: typeof MfaSetupRoute
+  WeightInfoRoute: typeof WeightInfoRoute
 }
 
 declare module '@tanstack/react-router' {
@@ -81,6 +270,111 @@ declare module '@tanstack/react-router' {
       fullPath: '/'
       preLoaderRoute: typeof authRouteRouteImport
       parentRoute: typeof rootRouteImport
+    }
+    '/graduation-form': {
+      id: '/graduation-form'
+      path: '/graduation-form'
+      fullPath: '/graduation-form'
+      preLoaderRoute: typeof GraduationFormRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/mfa-disable': {
+      id: '/mfa-disable'
+      path: '/mfa-disable'
+      fullPath: '/mfa-disable'
+      preLoaderRoute: typeof MfaDisableRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/mfa-setup': {
+      id: '/mfa-setup'
+      path: '/mfa-setup'
+      fullPath: '/mfa-setup'
+      preLoaderRoute: typeof MfaSetupRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/weight-info': {
+      id: '/weight-info'
+      path: '/weight-info'
+      fullPath: '/weight-info'
+      preLoaderRoute: typeof WeightInfoRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/(auth)/confirm-email-update': {
+      id: '/(auth)/confirm-email-update'
+      path: '/confirm-email-update'
+      fullPath: '/confirm-email-update'
+      preLoaderRoute: typeof authConfirmEmailUpdateRouteImport
+      parentRoute: typeof authRouteRoute
+    }
+    '/(auth)/forgot-password': {
+      id: '/(auth)/forgot-password'
+      path: '/forgot-password'
+      fullPath: '/forgot-password'
+      preLoaderRoute: typeof authForgotPasswordRouteImport
+      parentRoute: typeof authRouteRoute
+    }
+    '/(auth)/login': {
+      id: '/(auth)/login'
+      path: '/login'
+      fullPath: '/login'
+      preLoaderRoute: typeof authLoginRouteImport
+      parentRoute: typeof authRouteRoute
+    }
+    '/(auth)/mfa-verify': {
+      id: '/(auth)/mfa-verify'
+      path: '/mfa-verify'
+      fullPath: '/mfa-verify'
+      preLoaderRoute: typeof authMfaVerifyRouteImport
+      parentRoute: typeof authRouteRoute
+    }
+    '/(auth)/onboarding-signup': {
+      id: '/(auth)/onboarding-signup'
+      path: '/onboarding-signup'
+      fullPath: '/onboarding-signup'
+      preLoaderRoute: typeof authOnboardingSignupRouteImport
+      parentRoute: typeof authRouteRoute
+    }
+    '/(auth)/privacy-policy': {
+      id: '/(auth)/privacy-policy'
+      path: '/privacy-policy'
+      fullPath: '/privacy-policy'
+      preLoaderRoute: typeof authPrivacyPolicyRouteImport
+      parentRoute: typeof authRouteRoute
+    }
+    '/(auth)/reset-password': {
+      id: '/(auth)/reset-password'
+      path: '/reset-password'
+      fullPath: '/reset-password'
+      preLoaderRoute: typeof authResetPasswordRouteImport
+      parentRoute: typeof authRouteRoute
+    }
+    '/(auth)/signup': {
+      id: '/(auth)/signup'
+      path: '/signup'
+      fullPath: '/signup'
+      preLoaderRoute: typeof authSignupRouteImport
+      parentRoute: typeof authRouteRoute
+    }
+    '/(auth)/terms-of-service': {
+      id: '/(auth)/terms-of-service'
+      path: '/terms-of-service'
+      fullPath: '/terms-of-service'
+      preLoaderRoute: typeof authTermsOfServiceRouteImport
+      parentRoute: typeof authRouteRoute
+    }
+    '/(auth)/transfer-managed-account': {
+      id: '/(auth)/transfer-managed-account'
+      path: '/transfer-managed-account'
+      fullPath: '/transfer-managed-account'
+      preLoaderRoute: typeof authTransferManagedAccountRouteImport
+      parentRoute: typeof authRouteRoute
+    }
+    '/(auth)/verify-email': {
+      id: '/(auth)/verify-email'
+      path: '/verify-email'
+      fullPath: '/verify-email'
+      preLoaderRoute: typeof authVerifyEmailRouteImport
+      parentRoute: typeof authRouteRoute
     }
     '/(app)/(tabs)/': {
       id: '/(app)/(tabs)/'
@@ -113,9 +407,45 @@ const appRouteRouteWithChildren = appRouteRoute._addFileChildren(
   appRouteRouteChildren,
 )
 
+interface authRouteRouteChildren {
+  authConfirmEmailUpdateRoute: typeof authConfirmEmailUpdateRoute
+  authForgotPasswordRoute: typeof authForgotPasswordRoute
+  authLoginRoute: typeof authLoginRoute
+  authMfaVerifyRoute: typeof authMfaVerifyRoute
+  authOnboardingSignupRoute: typeof authOnboardingSignupRoute
+  authPrivacyPolicyRoute: typeof authPrivacyPolicyRoute
+  authResetPasswordRoute: typeof authResetPasswordRoute
+  authSignupRoute: typeof authSignupRoute
+  authTermsOfServiceRoute: typeof authTermsOfServiceRoute
+  authTransferManagedAccountRoute: typeof authTransferManagedAccountRoute
+  authVerifyEmailRoute: typeof authVerifyEmailRoute
+}
+
+const authRouteRouteChildren: authRouteRouteChildren = {
+  authConfirmEmailUpdateRoute: authConfirmEmailUpdateRoute,
+  authForgotPasswordRoute: authForgotPasswordRoute,
+  authLoginRoute: authLoginRoute,
+  authMfaVerifyRoute: authMfaVerifyRoute,
+  authOnboardingSignupRoute: authOnboardingSignupRoute,
+  authPrivacyPolicyRoute: authPrivacyPolicyRoute,
+  authResetPasswordRoute: authResetPasswordRoute,
+  authSignupRoute: authSignupRoute,
+  authTermsOfServiceRoute: authTermsOfServiceRoute,
+  authTransferManagedAccountRoute: authTransferManagedAccountRoute,
+  authVerifyEmailRoute: authVerifyEmailRoute,
+}
+
+const authRouteRouteWithChildren = authRouteRoute._addFileChildren(
+  authRouteRouteChildren,
+)
+
 const rootRouteChildren: RootRouteChildren = {
   appRouteRoute: appRouteRouteWithChildren,
-  authRouteRoute: authRouteRoute,
+  authRouteRoute: authRouteRouteWithChildren,
+  GraduationFormRoute: GraduationFormRoute,
+  MfaDisableRoute: MfaDisableRoute,
+  MfaSetupRoute: MfaSetupRoute,
+  WeightInfoRoute: WeightInfoRoute,
 }
 export const routeTree = rootRouteImport
   ._addFileChildren(rootRouteChildren)

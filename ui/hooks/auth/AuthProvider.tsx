@@ -1,8 +1,14 @@
 import { useEffect, useMemo, type ReactNode } from 'react';
+import { router } from '@/lib/router';
 import { useAuthStore } from '@/stores/authStore';
 import { useProfileStore } from '@/stores/profileStore';
 import { AuthContext, type AuthContextValue } from './authContext';
 import * as session from './session';
+
+session.setSessionNavigation({
+  toMfaVerify: (search) => void router.navigate({ to: '/mfa-verify', search }),
+  replaceWithHome: () => void router.navigate({ to: '/', replace: true }),
+});
 
 let restoreStarted = false;
 

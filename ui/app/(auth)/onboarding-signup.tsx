@@ -1,0 +1,269 @@
+import {
+  Anchor,
+  Button,
+  Card,
+  Group,
+  Progress,
+  SimpleGrid,
+  Stack,
+  Text,
+  TextInput,
+  Title,
+  UnstyledButton,
+} from '@mantine/core';
+import { createFileRoute, Link, useNavigate } from '@tanstack/react-router';
+import { useEffect, useRef, useState, type FormEvent } from 'react';
+import { useTranslation } from 'react-i18next';
+import { AuthSplitFrame } from '@/components/auth/AuthSplitFrame';
+import { FormBanner } from '@/components/auth/FormBanner';
+import { NewPasswordField } from '@/components/auth/NewPasswordField';
+import { Icon } from '@/components/Icon';
+import { enterApplication } from '@/hooks/auth/session';
+import { useAuth } from '@/hooks/auth/useAuth';
+import { analytics } from '@/lib/analytics';
+import { isValidEmail, passwordError } from '@/utils/passwordRules';
+
+// The academy step (3) joins the wizard with academy creation; until then account leads to success.
+const STEPS = ['choice', 'welcome', 'account', 'academy', 'success'] as const;
+type Step = 0 | 1 | 2 | 4;
+
+export const Route = createFileRoute('/(auth)/onboarding-signup')({
+  validateSearch: (search: Record<string, unknown>): { step?: 'owner' } =>
+    search.step === 'owner' ? { step: 'owner' } : {},
+  component: OnboardingSignupScreen,
+});
+
+function ChoiceStep({ onCreate }: { onCreate(): void }) {
+  const { t } = useTranslation(['onboarding', 'auth']);
+  const navigate = useNavigate();
+  const choice = (icon: string, title: string, description: string, onClick: () => void) => (
+    <UnstyledButton onClick={onClick}>
+      <Card withBorder padding="lg" h="100%">
+        <Stack gap="xs">
+          <Icon name={icon} size={32} />
+          <Text fw={600}>{title}</Text>
+          <Text size="sm" c="dimmed">
+            {description}
+          </Text>
+        </Stack>
+      </Card>
+    </UnstyledButton>
+  );
+  return (
+    <Stack gap="lg">
+      <Title order={2}>{t('choice.title')}</Title>
+      <SimpleGrid cols={{ base: 1, sm: 2 }}>
+        {choice(
+          'add_business',
+          t('choice.createAcademy.title'),
+          t('choice.createAcademy.description'),
+          onCreate,
+        )}
+        {choice(
+          'group_add',
+          t('choice.joinAcademy.title'),
+          t('choice.joinAcademy.description'),
+          () => void navigate({ to: '/signup' }),
+        )}
+      </SimpleGrid>
+      <Text size="sm" ta="center">
+        {t('auth:signup.alreadyHaveAccount')}{' '}
+        <Anchor component={Link} to="/login">
+          {t('auth:signup.loginLink')}
+        </Anchor>
+      </Text>
+    </Stack>
+  );
+}
+
+function WelcomeStep({ onNext, onBack }: { onNext(): void; onBack(): void }) {
+  const { t } = useTranslation('onboarding');
+  return (
+    <Stack gap="lg">
+      <Title order={2}>{t('welcome.title')}</Title>
+      <Text c="dimmed">{t('welcome.subtitle')}</Text>
+      <Stack gap="sm">
+        <Group gap="sm" wrap="nowrap">
+          <Icon name="person" />
+          <Text>{t('welcome.stepAccount')}</Text>
+        </Group>
+        <Group gap="sm" wrap="nowrap">
+          <Icon name="sports_martial_arts" />
+          <Text>{t('welcome.stepAcademy')}</Text>
+        </Group>
+      </Stack>
+      <Group justify="space-between">
+        <Button variant="default" onClick={onBack}>
+          {t('back')}
+        </Button>
+        <Button onClick={onNext}>{t('continue')}</Button>
+      </Group>
+    </Stack>
+  );
+}
+
+function AccountStep({ onDone }: { onDone(): void }) {
+  const { t } = useTranslation(['onboarding', 'auth', 'validation']);
+  const { signup, isLoading } = useAuth();
+  const [values, setValues] = useState({
+    firstName: '',
+    lastName: '',
+    email: '',
+    phoneNumber: '',
+    password: '',
+    birthday: '',
+  });
+  const [errors, setErrors] = useState<Partial<Record<keyof typeof values, string>>>({});
+  const [failure, setFailure] = useState<string | null>(null);
+  const set = (key: keyof typeof values) => (value: string) =>
+    setValues((previous) => ({ ...previous, [key]: value }));
+
+  const submit = async (event: FormEvent) => {
+    event.preventDefault();
+    const required = t('validation:required');
+    const found: typeof errors = {};
+    if (!values.firstName.trim()) found.firstName = required;
+    if (!values.lastName.trim()) found.lastName = required;
+    if (!isValidEmail(values.email)) found.email = t('validation:email.invalid');
+    if (!values.phoneNumber.trim()) found.phoneNumber = required;
+    const problem = passwordError(values.password, t);
+    if (problem) found.password = problem;
+    if (!values.birthday) found.birthday = required;
+    setErrors(found);
+    if (Object.keys(found).length) return;
+    setFailure(null);
+    try {
+      await signup(
+        values.email.trim(),
+        values.password,
+        values.firstName.trim(),
+        values.lastName.trim(),
+        new Date(values.birthday).toISOString(),
+        '',
+        '',
+        '',
+        values.phoneNumber.trim(),
+        true,
+      );
+      onDone();
+    } catch (error) {
+      setFailure((error instanceof Error && error.message) || t('errors.signupFailed'));
+    }
+  };
+
+  return (
+    <form onSubmit={submit} noValidate>
+      <Stack gap="md">
+        <Title order={2}>{t('account.title')}</Title>
+        <FormBanner message={failure} />
+        <SimpleGrid cols={{ base: 1, sm: 2 }}>
+          <TextInput
+            label={t('auth:signup.firstNameLabel')}
+            value={values.firstName}
+            onChange={(e) => set('firstName')(e.currentTarget.value)}
+            error={errors.firstName}
+            required
+          />
+          <TextInput
+            label={t('auth:signup.lastNameLabel')}
+            value={values.lastName}
+            onChange={(e) => set('lastName')(e.currentTarget.value)}
+            error={errors.lastName}
+            required
+          />
+        </SimpleGrid>
+        <TextInput
+          label={t('auth:login.emailLabel')}
+          type="email"
+          value={values.email}
+          onChange={(e) => set('email')(e.currentTarget.value)}
+          error={errors.email}
+          required
+        />
+        <TextInput
+          label={t('auth:signup.phoneLabel')}
+          type="tel"
+          value={values.phoneNumber}
+          onChange={(e) => set('phoneNumber')(e.currentTarget.value)}
+          error={errors.phoneNumber}
+          required
+        />
+        <NewPasswordField
+          label={t('auth:login.passwordLabel')}
+          value={values.password}
+          onChange={set('password')}
+          error={errors.password}
+        />
+        <TextInput
+          label={t('auth:signup.birthdayLabel')}
+          type="date"
+          value={values.birthday}
+          onChange={(e) => set('birthday')(e.currentTarget.value)}
+          error={errors.birthday}
+          required
+        />
+        <Button type="submit" loading={isLoading} fullWidth>
+          {t('account.submit')}
+        </Button>
+      </Stack>
+    </form>
+  );
+}
+
+function SuccessStep() {
+  const { t } = useTranslation('onboarding');
+  const enter = () => {
+    analytics.track('onboarding_completed', { path: 'create', academy_created: false });
+    enterApplication();
+  };
+  return (
+    <Stack gap="lg" align="center" ta="center">
+      <Text c="green.7" lh={1}>
+        <Icon name="celebration" size={56} />
+      </Text>
+      <Title order={2}>{t('success.title')}</Title>
+      <Text c="dimmed">{t('success.message')}</Text>
+      <Button onClick={enter}>{t('success.button')}</Button>
+    </Stack>
+  );
+}
+
+function OnboardingSignupScreen() {
+  const search = Route.useSearch();
+  const [step, setStep] = useState<Step>(search.step === 'owner' ? 1 : 0);
+  const stepRef = useRef<Step>(step);
+  useEffect(() => {
+    stepRef.current = step;
+  }, [step]);
+
+  useEffect(
+    () => () => {
+      if (stepRef.current !== 4) {
+        analytics.track('onboarding_abandoned', { step: stepRef.current, step_name: STEPS[stepRef.current] });
+      }
+    },
+    [],
+  );
+
+  const progress = step === 2 ? 33 : step === 4 ? 100 : null;
+  return (
+    <AuthSplitFrame>
+      <Stack gap="lg">
+        {progress !== null && <Progress value={progress} size="sm" aria-hidden="true" />}
+        <div key={step}>
+          {step === 0 && (
+            <ChoiceStep
+              onCreate={() => {
+                analytics.track('onboarding_step_completed', { step: 0 });
+                setStep(1);
+              }}
+            />
+          )}
+          {step === 1 && <WelcomeStep onNext={() => setStep(2)} onBack={() => setStep(0)} />}
+          {step === 2 && <AccountStep onDone={() => setStep(4)} />}
+          {step === 4 && <SuccessStep />}
+        </div>
+      </Stack>
+    </AuthSplitFrame>
+  );
+}

@@ -1,0 +1,127 @@
+import { Button, Stack, Text, Title } from '@mantine/core';
+import { createFileRoute, useNavigate } from '@tanstack/react-router';
+import { useState, type FormEvent } from 'react';
+import { useTranslation } from 'react-i18next';
+import { AuthSplitFrame } from '@/components/auth/AuthSplitFrame';
+import { FormBanner } from '@/components/auth/FormBanner';
+import { MessagePanel } from '@/components/auth/MessagePanel';
+import { NewPasswordField } from '@/components/auth/NewPasswordField';
+import { linkFailureMessage } from '@/hooks/auth/sessionErrors';
+import { useAuth } from '@/hooks/auth/useAuth';
+import { useResetPasswordWithToken } from '@/hooks/auth/useAuthMutations';
+import { analytics } from '@/lib/analytics';
+import { loadPageInPlace } from '@/lib/pageLocation';
+import { passwordError } from '@/utils/passwordRules';
+
+interface ResetSearch {
+  email?: string;
+  token?: string;
+}
+
+export const Route = createFileRoute('/(auth)/reset-password')({
+  validateSearch: (search: Record<string, unknown>): ResetSearch => ({
+    ...(typeof search.email === 'string' && search.email ? { email: search.email } : {}),
+    ...(typeof search.token === 'string' && search.token ? { token: search.token } : {}),
+  }),
+  component: ResetPasswordScreen,
+});
+
+function ResetPasswordScreen() {
+  const { t } = useTranslation(['auth', 'common']);
+  const { email, token } = Route.useSearch();
+  const { login } = useAuth();
+  const navigate = useNavigate();
+  const reset = useResetPasswordWithToken();
+  const [password, setPassword] = useState('');
+  const [fieldError, setFieldError] = useState<string | null>(null);
+  const [done, setDone] = useState<'loggingIn' | 'loginFailed' | null>(null);
+
+  if (!email || !token) {
+    return (
+      <AuthSplitFrame>
+        <MessagePanel
+          tone="error"
+          title={t('resetPassword.invalidLinkTitle')}
+          message={t('resetPassword.invalidLinkMessage')}
+          action={{ label: t('resetPassword.requestNewLink'), to: '/forgot-password' }}
+        />
+      </AuthSplitFrame>
+    );
+  }
+
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    const problem = passwordError(password, t);
+    setFieldError(problem);
+    if (problem) return;
+    reset.mutate(
+      { email, token, password },
+      {
+        onSuccess: async () => {
+          analytics.track('password_reset_completed');
+          setDone('loggingIn');
+          try {
+            // A successful login reloads the page at the home screen.
+            await login(email, password);
+            loadPageInPlace('/');
+          } catch (error) {
+            console.warn('Auto-login failed after password reset', error);
+            setDone('loginFailed');
+            void navigate({ to: '/login', replace: true });
+          }
+        },
+      },
+    );
+  };
+
+  if (done) {
+    return (
+      <AuthSplitFrame>
+        <MessagePanel
+          tone={done === 'loggingIn' ? 'waiting' : 'success'}
+          title={t('resetPassword.successTitle')}
+          message={
+            done === 'loggingIn'
+              ? t('resetPassword.successMessageLoggingIn')
+              : t('resetPassword.successMessage')
+          }
+        />
+      </AuthSplitFrame>
+    );
+  }
+
+  const failure = reset.isError
+    ? linkFailureMessage(
+        reset.error,
+        {
+          'invalid_token|already_used': t('resetPassword.errors.invalidToken'),
+          expired: t('resetPassword.errors.expired'),
+          weak_password: t('resetPassword.errors.weakPassword'),
+          user_not_found: t('resetPassword.errors.userNotFound'),
+          not_verified: t('resetPassword.errors.notVerified'),
+        },
+        t('common:errors.generic'),
+      ).message
+    : null;
+
+  return (
+    <AuthSplitFrame>
+      <form onSubmit={submit} noValidate>
+        <Stack gap="md">
+          <Title order={2}>{t('resetPassword.title')}</Title>
+          <Text c="dimmed">{email}</Text>
+          <FormBanner message={failure} />
+          <NewPasswordField
+            label={t('resetPassword.newPasswordLabel')}
+            value={password}
+            onChange={setPassword}
+            error={fieldError}
+          />
+          <Button type="submit" loading={reset.isPending} fullWidth>
+            {t('resetPassword.submitButton')}
+          </Button>
+        </Stack>
+      </form>
+    </AuthSplitFrame>
+  );
+}
