@@ -37,33 +37,51 @@ async function openVisitor(width: number, storage: Record<string, unknown> = {})
 
 const stored = (state: Record<string, unknown>) => ({ state, version: 0 });
 
+interface Membership {
+  academy_id: number;
+  role: string;
+  status: string;
+}
+
+interface SignInOptions {
+  /** Memberships laid over the service's answer, which has no academies yet, with their academies. */
+  memberships?: Membership[];
+  academies?: Record<number, Record<string, unknown>>;
+  consent?: Record<string, unknown> | null;
+}
+
+const DEMO_ACADEMY = { 1: { id: 1, name: 'Demo Academy', owner_id: 2, join_code: 'DEMO1', is_draft: false } };
+const OWNER_OF_DEMO: SignInOptions = {
+  memberships: [{ academy_id: 1, role: 'owner', status: 'validated' }],
+  academies: DEMO_ACADEMY,
+};
+
 /**
  * Signs in the way the session does in a browser: the login answer sets the service's renewal
  * cookie, the stored session says a session exists, and the next start restores it.
- * `asOwnerOfAcademy` lays a membership over the service's answer, which has no academies yet.
  */
-async function openSignedIn(
-  email: string,
-  width: number,
-  asOwnerOfAcademy = false,
-  consent: Record<string, unknown> | null = { hasConsented: false, consentedAt: new Date().toISOString() },
-): Promise<Visitor> {
+async function openSignedIn(email: string, width: number, options: SignInOptions = {}): Promise<Visitor> {
+  const consent =
+    options.consent === undefined
+      ? { hasConsented: false, consentedAt: new Date().toISOString() }
+      : options.consent;
   const visitor = await openVisitor(width, {
     'kora-onboarding-storage': stored({ hasEverLoggedIn: true }),
     ...(consent ? { 'kora-analytics-consent': stored(consent) } : {}),
   });
-  if (asOwnerOfAcademy) {
+  if (options.memberships) {
+    const memberships = options.memberships;
     await visitor.context.route('**/api/users/me**', async (route) => {
       const answer = await route.fetch();
       const body = await answer.json();
-      body.data.user_roles = [{ academy_id: 1, role: 'owner', status: 'validated' }];
+      body.data.user_roles = memberships;
       await route.fulfill({ response: answer, json: body });
     });
-    await visitor.context.route('**/api/academies/1?**', (route) =>
-      route.fulfill({
-        json: { data: { id: 1, name: 'Demo Academy', owner_id: 2, join_code: 'DEMO1', is_draft: false } },
-      }),
-    );
+    await visitor.context.route('**/api/academies/*', (route) => {
+      const id = Number(new URL(route.request().url()).pathname.split('/').pop());
+      const academy = options.academies?.[id];
+      return academy ? route.fulfill({ json: { data: academy } }) : route.fulfill({ status: 404, json: {} });
+    });
   }
   const { page } = visitor;
   await page.goto(`${service.baseUrl}/design`);
@@ -151,7 +169,7 @@ describe('the command palette', () => {
     { who: 'an academy owner', email: 'owner@demo.dojova.app', owner: true, rows: ['Statistics'] },
     { who: 'a student', email: 'student1@demo.dojova.app', owner: false, rows: [] as string[] },
   ])('Ctrl+K then "stat" for $who lists $rows', async ({ email, owner, rows }) => {
-    const { context, page } = await openSignedIn(email, 1300, owner);
+    const { context, page } = await openSignedIn(email, 1300, owner ? OWNER_OF_DEMO : {});
     try {
       await page.keyboard.press('Control+k');
       const input = page.getByTestId('command-palette-input');
@@ -259,7 +277,7 @@ describe('the analytics consent prompt', () => {
       asked: false,
     },
   ])('with the stored answer $answer is shown: $asked', async ({ answer, asked }) => {
-    const { context, page } = await openSignedIn('student2@demo.dojova.app', 1024, false, answer ?? {});
+    const { context, page } = await openSignedIn('student2@demo.dojova.app', 1024, { consent: answer ?? {} });
     try {
       const decline = page.getByRole('button', { name: 'No thanks' });
       if (!asked) {
@@ -274,6 +292,43 @@ describe('the analytics consent prompt', () => {
       );
       expect(storedAnswer.state.hasConsented).toBe(false);
       expect(Date.now() - Date.parse(storedAnswer.state.consentedAt)).toBeLessThan(60_000);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+describe('the academy chooser', () => {
+  it('lists the academies by id, checks the first membership, and switching changes the role in force', async () => {
+    const { context, page } = await openSignedIn('student1@demo.dojova.app', 1300, {
+      memberships: [
+        { academy_id: 7, role: 'student', status: 'validated' },
+        { academy_id: 3, role: 'owner', status: 'validated' },
+      ],
+      academies: {
+        3: { id: 3, name: 'Alpha Dojo', owner_id: 99, join_code: 'A3' },
+        7: { id: 7, name: 'Bravo Club', owner_id: 99, join_code: 'B7' },
+      },
+    });
+    try {
+      await page.getByTestId('academy-chooser-sidebar').getByText('Bravo Club').waitFor();
+      expect(await page.getByTestId('sidebar-item-owner').count()).toBe(0);
+
+      await page.getByTestId('academy-chooser-sidebar').click();
+      const options = page.getByRole('option');
+      await expect
+        .poll(() => options.allTextContents())
+        .toEqual(['ADAlpha Dojo • Propriétaire', 'BCBravo Clubcheck']);
+      expect(await options.nth(1).getAttribute('aria-selected')).toBe('true');
+      await page.screenshot({ path: path.join(SHOTS, 'chooser.png') });
+
+      await options.nth(0).click();
+      await page.getByTestId('academy-chooser-sidebar').getByText('Alpha Dojo').waitFor();
+      await page.getByTestId('sidebar-item-owner').waitFor();
+      const profile = await page.evaluate(() =>
+        JSON.parse(localStorage.getItem('dojova-profile-storage') ?? '{}'),
+      );
+      expect(profile.state.activeAcademyId).toBe(3);
     } finally {
       await context.close();
     }

@@ -132,9 +132,18 @@ export function AcademyChooserSheet({ variant }: { variant: ChooserVariant }) {
       opened={opened}
       onClose={close}
       position="bottom"
-      size="auto"
       title={<Text fw={700}>{texts.title}</Text>}
-      styles={{ content: { maxWidth: 560, margin: '0 auto', borderRadius: '16px 16px 0 0' } }}
+      styles={{
+        inner: { justifyContent: 'center' },
+        content: {
+          flex: '0 0 auto',
+          width: '100%',
+          maxWidth: 560,
+          height: 'auto',
+          maxHeight: '80vh',
+          borderRadius: '16px 16px 0 0',
+        },
+      }}
     >
       <Stack gap={4} pb="md" role="listbox" aria-label={texts.title}>
         {isLoading && entries.length === 0 && <Loader mx="auto" my="md" />}
