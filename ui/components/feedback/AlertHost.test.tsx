@@ -1,0 +1,49 @@
+import { MantineProvider } from '@mantine/core';
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { AlertHost } from '@/components/feedback/AlertHost';
+import { showAlert } from '@/lib/alerts';
+
+beforeAll(() => {
+  window.matchMedia ??= ((query: string) => ({
+    matches: false,
+    media: query,
+    onchange: null,
+    addListener: () => undefined,
+    removeListener: () => undefined,
+    addEventListener: () => undefined,
+    removeEventListener: () => undefined,
+    dispatchEvent: () => false,
+  })) as typeof window.matchMedia;
+});
+
+afterEach(cleanup);
+
+describe('in-page alerts', () => {
+  it('shows one alert at a time, the next once the previous has closed, and runs the pressed button', async () => {
+    const confirmed = vi.fn();
+    render(
+      <MantineProvider>
+        <AlertHost />
+      </MantineProvider>,
+    );
+    act(() => {
+      showAlert({
+        title: 'Delete the class?',
+        buttons: [
+          { text: 'Cancel', style: 'cancel' },
+          { text: 'Delete', style: 'destructive', onPress: confirmed },
+        ],
+      });
+      showAlert({ title: 'Class deleted' });
+    });
+
+    await screen.findByText('Delete the class?');
+    expect(screen.queryByText('Class deleted')).toBeNull();
+
+    fireEvent.click(screen.getByRole('button', { name: 'Delete' }));
+    expect(confirmed).toHaveBeenCalledOnce();
+    await screen.findByText('Class deleted');
+    await waitFor(() => expect(screen.queryByText('Delete the class?')).toBeNull());
+  });
+});
