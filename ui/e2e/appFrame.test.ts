@@ -334,3 +334,30 @@ describe('the academy chooser', () => {
     }
   });
 });
+
+describe('keyboard use', () => {
+  it('reaches the side bar with Tab behind a visible focus ring, and runs a palette row with Enter', async () => {
+    const { context, page } = await openSignedIn('student1@demo.dojova.app', 1300);
+    try {
+      await page.goto(`${service.baseUrl}/design`);
+      await page.getByTestId('design-screen').waitFor();
+      await page.keyboard.press('Tab');
+      await page.keyboard.press('Tab');
+      const focused = await page.evaluate(() => {
+        const element = document.activeElement as HTMLElement;
+        return { label: element.getAttribute('aria-label'), outline: getComputedStyle(element).outlineStyle };
+      });
+      expect(focused).toEqual({ label: 'Schedule', outline: 'solid' });
+
+      await page.keyboard.press('Control+k');
+      await page.getByTestId('command-palette-input').waitFor();
+      await page.keyboard.type('sched');
+      await page.keyboard.press('ArrowUp');
+      await page.keyboard.press('Enter');
+      await page.getByTestId('home-screen').waitFor();
+      expect(await page.getByTestId('command-palette-input').count()).toBe(0);
+    } finally {
+      await context.close();
+    }
+  });
+});
