@@ -21,6 +21,14 @@ describe('the interface language in the browser', () => {
 
   async function startScreenTagline(locale: string, storedPreference?: string) {
     const context = await browser.newContext({ locale });
+    // A stored session whose renewal never answers keeps the start screen up to be read.
+    await context.addInitScript(() => {
+      localStorage.setItem(
+        'dojova-auth-storage',
+        JSON.stringify({ state: { expiresAt: new Date(Date.now() + 3_600_000).toISOString() }, version: 0 }),
+      );
+    });
+    await context.route('**/api/auth/refresh**', () => undefined);
     if (storedPreference) {
       await context.addInitScript((preference) => {
         localStorage.setItem('kora-language-storage', JSON.stringify({ state: { preference }, version: 0 }));
