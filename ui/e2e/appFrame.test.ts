@@ -231,6 +231,31 @@ describe('the application group guard', () => {
     }
   });
 
+  it('opens a signed-in user straight into the application, without passing by the sign-in screens', async () => {
+    const { context, page } = await openSignedIn('student1@demo.dojova.app', 1024);
+    try {
+      await context.addInitScript(() => {
+        const paths: string[] = [];
+        (window as unknown as { visitedPaths: string[] }).visitedPaths = paths;
+        for (const method of ['pushState', 'replaceState'] as const) {
+          const original = history[method].bind(history);
+          history[method] = (data, unused, url) => {
+            if (url) paths.push(new URL(String(url), location.href).pathname);
+            original(data, unused, url);
+          };
+        }
+      });
+      await page.reload();
+      await page.getByTestId('home-screen').waitFor();
+      const visited = await page.evaluate(
+        () => (window as unknown as { visitedPaths: string[] }).visitedPaths,
+      );
+      expect(visited.filter((path) => path !== '/')).toEqual([]);
+    } finally {
+      await context.close();
+    }
+  });
+
   it('shows a signed-in user the not-found screen, whose button leads home', async () => {
     const { context, page } = await openSignedIn('student2@demo.dojova.app', 1024);
     try {
