@@ -360,6 +360,27 @@ describe('the academy chooser', () => {
   });
 });
 
+describe('the academy chooser on a phone-wide window', () => {
+  it('opens from a double tap on the Schedule tab, with the texts of the interface language', async () => {
+    const { context, page } = await openSignedIn('student2@demo.dojova.app', 700, {
+      memberships: [{ academy_id: 1, role: 'student', status: 'validated' }],
+      academies: DEMO_ACADEMY,
+    });
+    try {
+      await page.getByTestId('academy-chooser-header').getByText('Demo Academy').waitFor();
+      await page.getByTestId('tab-index').click();
+      await page.waitForTimeout(400);
+      await page.getByTestId('tab-index').click();
+      expect(await page.getByText('My academies').count()).toBe(0);
+      await page.getByTestId('tab-index').dblclick();
+      await page.getByText('My academies').waitFor();
+      await page.getByText('Join an academy').waitFor();
+    } finally {
+      await context.close();
+    }
+  });
+});
+
 describe('keyboard use', () => {
   it('reaches the side bar with Tab behind a visible focus ring, and runs a palette row with Enter', async () => {
     const { context, page } = await openSignedIn('student1@demo.dojova.app', 1300);
