@@ -101,6 +101,8 @@ TEST_F(BridgeWindowTest, TheBundlePageUsesTheBridgeUnderTheGrant) {
 
   // After the refused navigation the page is still ours; then it asks for a relaunch.
   EXPECT_TRUE(read_until(app, "page: after-restart", 60s)) << "the program did not start over";
+  // What the page stored just before asking for the relaunch is still there afterwards.
+  EXPECT_TRUE(saw("page: after-restart stored=kept"));
 
   EXPECT_TRUE(saw("page: globals=function,function"));
   EXPECT_TRUE(saw("page: version=ok:\"1.0.940\""));

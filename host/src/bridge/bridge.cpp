@@ -118,6 +118,11 @@ std::string random_key() {
   return hex;
 }
 
+// Page addresses may carry tokens in their query (an attendance link): keep those out of logs.
+std::string_view loggable(std::string_view uri) {
+  return uri.substr(0, uri.find_first_of("?#"));
+}
+
 struct Envelope {
   std::uint64_t id = 0;
   std::string cmd;
@@ -204,7 +209,7 @@ std::string Bridge::page_script() const {
 void Bridge::handle(const shell::PageMessage& message) {
   if (message.body.size() > kMaxRequestBytes) {
     spdlog::warn("bridge: dropped a request of {} bytes from {}", message.body.size(),
-                 message.page_uri);
+                 loggable(message.page_uri));
     return;
   }
   auto envelope = parse_envelope(message.body);
@@ -233,7 +238,7 @@ void Bridge::handle(const shell::PageMessage& message) {
       return reply.reject(not_found_text(e.cmd));
     case Verdict::not_allowed:
       spdlog::warn("bridge: {} (window {}, page {})", refused_text(e.cmd), message.window_label,
-                   message.page_uri);
+                   loggable(message.page_uri));
       return reply.reject(refused_text(e.cmd));
     case Verdict::allowed:
       break;

@@ -85,10 +85,8 @@ class ProcessFamily final : public CommandFamily {
     bridge_->add_command(
         "process", "restart",
         [b, exe = executable_](Call call) {
-          // The window goes first so the web view's storage is written out by its own processes;
-          // then the program starts over in this same process.
-          b->shell()->shut_down();
-          const auto failed = relaunch(exe);
+          // The program starts over in this same process, after its page's storage is written.
+          const auto failed = close_and_relaunch(*b->shell(), exe);
           spdlog::error("{}", failed.message);
           call.reply.reject(failed.message);
         },

@@ -38,4 +38,11 @@ Error relaunch(const std::string& executable) {
   return Error{"cannot restart " + executable + ": " + std::strerror(errno)};
 }
 
+Error close_and_relaunch(shell::WindowShell& shell, const std::string& executable) {
+  // Closing the window ends its page; WebKit's own processes write out what the page stored
+  // when their connection to us goes away with the old process image.
+  shell.shut_down();
+  return relaunch(executable);
+}
+
 }  // namespace dojova::commands

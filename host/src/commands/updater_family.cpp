@@ -169,8 +169,7 @@ class UpdaterService : public std::enable_shared_from_this<UpdaterService> {
     spdlog::info("updater: installed the new build, starting it");
     auto* shell = bridge_->shell();
     shell->dispatch([shell, exe = executable_, reply = call.reply] {
-      shell->shut_down();
-      const auto failed = relaunch(exe);
+      const auto failed = close_and_relaunch(*shell, exe);
       // The new build is in place; it starts with the next launch if exec failed.
       spdlog::error("{}", failed.message);
       reply.resolve(nullptr);
