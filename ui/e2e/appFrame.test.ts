@@ -256,6 +256,25 @@ describe('the application group guard', () => {
     }
   });
 
+  it.each([
+    { path: '/login', lands: '/' },
+    { path: '/signup', lands: '/' },
+    { path: '/privacy-policy', lands: '/privacy-policy' },
+  ])('sends a signed-in user opening $path to $lands', async ({ path: target, lands }) => {
+    const { context, page } = await openSignedIn('student1@demo.dojova.app', 1024);
+    try {
+      await page.goto(`${service.baseUrl}${target}`);
+      if (lands === '/') {
+        await page.getByTestId('home-screen').waitFor();
+      } else {
+        await page.waitForLoadState('networkidle');
+      }
+      expect(new URL(page.url()).pathname).toBe(lands);
+    } finally {
+      await context.close();
+    }
+  });
+
   it('shows a signed-in user the not-found screen, whose button leads home', async () => {
     const { context, page } = await openSignedIn('student2@demo.dojova.app', 1024);
     try {
