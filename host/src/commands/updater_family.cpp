@@ -157,9 +157,15 @@ class UpdaterService : public std::enable_shared_from_this<UpdaterService> {
   // Only ever reached with bytes whose signature was verified.
   void install_bytes(const Call& call, const std::vector<std::uint8_t>& bytes) {
 #ifdef _WIN32
-    // Ends the process once the installer runs; it starts the new version itself.
-    auto failed = shell::windows::install_and_exit(bytes, "Dojova", install_mode_, nullptr);
-    return call.reply.reject(failed ? "the installer did not start" : failed.error().message);
+    // Ends the process once the installer runs; it starts the new version itself. The shell's
+    // clean-up (closing the window) happens on the event loop, just before.
+    auto* window_shell = bridge_->shell();
+    window_shell->dispatch([window_shell, bytes, mode = install_mode_, reply = call.reply] {
+      auto failed = dojova::shell::windows::install_and_exit(
+          bytes, "Dojova", mode, [window_shell] { window_shell->shut_down(); });
+      reply.reject(failed ? "the installer did not start" : failed.error().message);
+    });
+    return;
 #endif
     auto replaced = updater::replace_executable(executable_, bytes);
     if (!replaced) {

@@ -46,7 +46,8 @@ std::vector<std::string> own_arguments() {
 }  // namespace
 
 Result<void> install_and_exit(std::span<const std::uint8_t> verified, std::string_view product,
-                              std::string_view install_mode, void (*clean_up)()) {
+                              std::string_view install_mode,
+                              const std::function<void()>& clean_up) {
   auto installer = installer_from_download(verified);
   if (!installer) return installer.error();
 
