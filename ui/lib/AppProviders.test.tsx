@@ -54,5 +54,7 @@ describe('the first screen', () => {
       await screen.findByTestId('start-screen');
       expect(screen.getByText(tagline)).toBeTruthy();
     },
+    // The first import of the whole application (every screen's module) is slow on a busy machine.
+    20_000,
   );
 });
