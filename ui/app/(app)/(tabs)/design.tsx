@@ -16,6 +16,7 @@ import { createFileRoute } from '@tanstack/react-router';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Icon } from '@/components/Icon';
+import { BELT_COLORS } from '@/constants/belts';
 import {
   THEME_VARIANTS,
   THEME_VARIANT_NAMES,
@@ -172,6 +173,27 @@ function DesignScreen() {
                   <br />
                   <Code>{palette[name]}</Code>
                 </Text>
+              </Group>
+            ))}
+          </SimpleGrid>
+        </Section>
+
+        <Section title={t('design.belts')}>
+          <SimpleGrid cols={{ base: 3, sm: 6 }} spacing="xs">
+            {BELT_COLORS.map((belt) => (
+              <Group key={belt.code} gap={6} wrap="nowrap">
+                <Box
+                  w={36}
+                  h={12}
+                  style={{
+                    borderRadius: 3,
+                    border: '1px solid var(--mantine-color-default-border)',
+                    background: belt.secondary
+                      ? `linear-gradient(90deg, ${belt.primary} 50%, ${belt.secondary} 50%)`
+                      : belt.primary,
+                  }}
+                />
+                <Text size="xs">{belt.code}</Text>
               </Group>
             ))}
           </SimpleGrid>
