@@ -39,7 +39,7 @@ async function waitUntilReady(baseUrl: string, child: ChildProcess, output: () =
       throw new Error(`the service exited with ${child.exitCode}:\n${output()}`);
     }
     try {
-      const res = await fetch(`${baseUrl}/health`);
+      const res = await fetch(`${baseUrl}/api/health`);
       if (res.ok) return;
     } catch {
       // not listening yet

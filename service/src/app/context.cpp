@@ -1,0 +1,90 @@
+#include "app/context.hpp"
+
+#include <sodium.h>
+#include <spdlog/spdlog.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <thread>
+
+#include "auth/crypto.hpp"
+#include "auth/tokens.hpp"
+#include "server/idempotency.hpp"
+
+namespace dojova {
+
+static std::array<unsigned char, 32> load_or_create_key(const Settings& s) {
+  if (!s.secret_key_hex.empty()) {
+    auto k = crypto::key_from_hex(s.secret_key_hex);
+    if (!k) throw std::invalid_argument("--secret-key must be 64 hexadecimal characters");
+    return *k;
+  }
+  auto file = s.data_dir / "secret.key";
+  std::array<unsigned char, 32> key{};
+  if (std::filesystem::exists(file)) {
+    std::ifstream in(file);
+    std::string hex;
+    in >> hex;
+    auto k = crypto::key_from_hex(hex);
+    if (!k) throw std::runtime_error("the key file " + file.string() + " is damaged");
+    return *k;
+  }
+  randombytes_buf(key.data(), key.size());
+  {
+    std::ofstream out(file, std::ios::trunc);
+    out << crypto::hex(key.data(), key.size()) << "\n";
+  }
+  ::chmod(file.c_str(), 0600);
+  return key;
+}
+
+AppContext::AppContext(Settings s, bool migrate) : settings(std::move(s)) {
+  crypto::init();
+  if (settings.data_dir.empty()) throw std::invalid_argument("--data-dir is required");
+  std::filesystem::create_directories(settings.data_dir);
+  int threads = settings.threads > 0
+                    ? settings.threads
+                    : static_cast<int>(std::max(4u, std::thread::hardware_concurrency() * 2));
+  settings.threads = threads;
+  if (settings.hash_threads <= 0)
+    settings.hash_threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  // One connection per request thread and per hashing thread, plus the outbox worker and the purge.
+  db = std::make_unique<storage::Db>(settings.data_dir,
+                                     static_cast<std::size_t>(threads + settings.hash_threads + 2));
+  if (migrate) db->migrate();
+  outbox = std::make_unique<mail::Outbox>(*db, settings);
+  limiter = std::make_unique<auth::RateLimiter>(settings.rate_limits);
+  secret_key = load_or_create_key(settings);
+}
+
+AppContext::~AppContext() {
+  if (outbox) outbox->stop();
+}
+
+std::optional<Caller> AppContext::authenticate_access(const std::string& token) const {
+  if (token.empty() || token.size() > 512) return std::nullopt;
+  return db->read([&](soci::session& s) { return auth::check_access(s, token); });
+}
+
+std::string AppContext::link(const std::string& path) const {
+  std::string base = settings.public_url;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return base + path;
+}
+
+void AppContext::purge_expired() {
+  std::int64_t now = now_s();
+  std::int64_t old = now - 7 * 86400;
+  db->write([&](soci::session& s) {
+    s << "DELETE FROM access_tokens WHERE expires_at < :t", soci::use(now);
+    s << "DELETE FROM refresh_tokens WHERE expires_at < :t", soci::use(now);
+    s << "DELETE FROM sessions WHERE expires_at < :t OR (revoked_at IS NOT NULL AND revoked_at < "
+         ":o)",
+        soci::use(now), soci::use(old);
+    s << "DELETE FROM mfa_challenges WHERE expires_at < :t", soci::use(now);
+    s << "DELETE FROM link_tokens WHERE expires_at < :o", soci::use(old);
+  });
+  Idempotency::purge(*db);
+}
+
+}  // namespace dojova

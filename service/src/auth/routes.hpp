@@ -1,0 +1,46 @@
+#pragma once
+// authApi and mfaApi route tables, and the answers they share.
+#include <soci/soci.h>
+
+#include <optional>
+
+#include "auth/tokens.hpp"
+#include "server/router.hpp"
+
+namespace dojova {
+struct AppContext;
+}
+
+namespace dojova::auth {
+
+inline constexpr const char* kRefreshCookie = "dojova_refresh";
+
+RouteTable routes(AppContext& ctx);      // authApi
+RouteTable mfa_routes(AppContext& ctx);  // mfaApi
+
+// The token set answer: top level and in `data`, plus the HttpOnly refresh cookie.
+Response token_answer(const AppContext& ctx, const TokenSet& t);
+std::string refresh_cookie(const AppContext& ctx, const std::string& value, int max_age);
+
+// E-mails with single-use links (inside the caller's transaction).
+void mail_verification(AppContext& ctx, soci::session& s, std::int64_t user_id,
+                       const std::string& email, const std::string& name, Lang lang);
+void mail_reset(AppContext& ctx, soci::session& s, std::int64_t user_id, const std::string& email,
+                const std::string& name, Lang lang);
+// For the e-mail change (Part 2.7) and managed-account hand-over (Part 3.3) issues.
+void mail_email_change(AppContext& ctx, soci::session& s, std::int64_t user_id,
+                       const std::string& new_email, const std::string& name, Lang lang);
+void mail_account_transfer(AppContext& ctx, soci::session& s, std::int64_t user_id,
+                           const std::string& email, const std::string& name, Lang lang);
+
+// Checks a 6-digit TOTP code (against the enabled secret, or the pending one when
+// `pending`; each step is accepted once) or claims the backup code `backup_id` matched by
+// match_backup_code (single use). Runs inside a write transaction.
+bool check_second_factor(AppContext& ctx, soci::session& s, std::int64_t user_id,
+                         const std::string& code, bool pending, bool allow_backup,
+                         std::optional<long long> backup_id);
+// The id of the unused backup code equal to `code` (argon2id checks, outside transactions).
+std::optional<long long> match_backup_code(AppContext& ctx, std::int64_t user_id,
+                                           const std::string& code);
+
+}  // namespace dojova::auth

@@ -1,0 +1,267 @@
+#include "mail/outbox.hpp"
+
+#include <curl/curl.h>
+#include <sodium.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "server/http.hpp"
+
+namespace dojova::mail {
+
+Outbox::Outbox(storage::Db& db, const Settings& s)
+    : db_(db), settings_(s), dir_(s.data_dir / "outbox") {
+  std::filesystem::create_directories(dir_);
+}
+
+Outbox::~Outbox() {
+  stop();
+}
+
+static std::string encode_header(const std::string& text) {
+  bool ascii = true;
+  for (unsigned char c : text)
+    if (c >= 0x80 || c < 0x20) ascii = false;
+  if (ascii) return text;
+  std::string out(sodium_base64_ENCODED_LEN(text.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(text.data()),
+                    text.size(), sodium_base64_VARIANT_ORIGINAL);
+  out.resize(std::strlen(out.c_str()));
+  return "=?UTF-8?B?" + out + "?=";
+}
+
+static std::string crlf(const std::string& s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\n' && (i == 0 || s[i - 1] != '\r')) out += '\r';
+    out += s[i];
+  }
+  return out;
+}
+
+std::string Outbox::render_eml(const std::string& from, const std::string& to,
+                               const std::string& subject, const std::string& body, std::int64_t id,
+                               std::int64_t when) {
+  std::time_t t = static_cast<std::time_t>(when);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char date[64];
+  std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S +0000", &tm);
+  std::string eml;
+  eml += "From: " + from + "\n";
+  eml += "To: " + to + "\n";
+  eml += "Subject: " + encode_header(subject) + "\n";
+  eml += std::string("Date: ") + date + "\n";
+  eml +=
+      "Message-ID: <outbox-" + std::to_string(id) + "-" + std::to_string(when) + "@dojova.local>\n";
+  eml += "MIME-Version: 1.0\n";
+  eml += "Content-Type: text/plain; charset=UTF-8\n";
+  eml += "Content-Transfer-Encoding: 8bit\n\n";
+  eml += body;
+  return crlf(eml);
+}
+
+std::int64_t Outbox::queue(soci::session& s, const std::string& to, const std::string& subject,
+                           const std::string& body, const std::string& tmpl) {
+  std::int64_t now = now_s();
+  long long id = 0;
+  s << "INSERT INTO outbox (to_address, subject, body_text, template, created_at) "
+       "VALUES (:to, :su, :b, :t, :c) RETURNING id",
+      soci::use(to), soci::use(subject), soci::use(body), soci::use(tmpl), soci::use(now),
+      soci::into(id);
+  char name[32];
+  std::snprintf(name, sizeof name, "%06lld.eml", id);
+  std::string file = name;
+  {
+    std::ofstream out(dir_ / file, std::ios::binary | std::ios::trunc);
+    out << render_eml(settings_.smtp_from, to, subject, body, id, now);
+  }
+  s << "UPDATE outbox SET eml_file = :f WHERE id = :id", soci::use(file), soci::use(id);
+  spdlog::info(R"({{"event":"mail_queued","id":{},"template":"{}"}})", id, tmpl);
+  {
+    std::lock_guard lk(mu_);
+    wake_ = true;
+  }
+  cv_.notify_all();
+  return id;
+}
+
+void Outbox::later(std::function<void()> job) {
+  {
+    std::lock_guard lk(mu_);
+    jobs_.push_back(std::move(job));
+  }
+  cv_.notify_all();
+}
+
+void Outbox::drain() {
+  std::unique_lock lk(mu_);
+  if (!thread_.joinable()) {
+    while (!jobs_.empty()) {
+      auto j = std::move(jobs_.front());
+      jobs_.pop_front();
+      lk.unlock();
+      j();
+      lk.lock();
+    }
+    return;
+  }
+  cv_.wait(lk, [&] { return (jobs_.empty() && !busy_) || stop_; });
+}
+
+void Outbox::start() {
+  if (thread_.joinable()) return;
+  stop_ = false;
+  thread_ = std::thread([this] { run(); });
+}
+
+void Outbox::stop() {
+  {
+    std::lock_guard lk(mu_);
+    stop_ = true;
+  }
+  cv_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void Outbox::run() {
+  auto next_send = std::chrono::steady_clock::now();
+  for (;;) {
+    std::function<void()> job;
+    {
+      std::unique_lock lk(mu_);
+      cv_.wait_until(lk, next_send, [&] { return stop_ || !jobs_.empty() || wake_; });
+      if (stop_ && jobs_.empty()) return;
+      if (!jobs_.empty()) {
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+        busy_ = true;
+      } else if (wake_) {
+        // A message was written inside a transaction that commits right after: send shortly.
+        wake_ = false;
+        next_send =
+            std::min(next_send, std::chrono::steady_clock::now() + std::chrono::milliseconds(300));
+        continue;
+      }
+    }
+    if (job) {
+      try {
+        job();
+      } catch (const soci::soci_error& e) {
+        spdlog::error(R"({{"event":"background_job_failed","what":{}}})",
+                      boost::json::serialize(boost::json::value(e.get_error_message())));
+      } catch (const std::exception& e) {
+        spdlog::error(R"({{"event":"background_job_failed","what":{}}})",
+                      boost::json::serialize(boost::json::value(e.what())));
+      }
+      {
+        std::lock_guard lk(mu_);
+        busy_ = false;
+      }
+      cv_.notify_all();
+      continue;
+    }
+    if (!settings_.smtp_url.empty()) {
+      try {
+        send_pending();
+      } catch (const soci::soci_error& e) {
+        spdlog::error(R"({{"event":"smtp_failed","what":{}}})",
+                      boost::json::serialize(boost::json::value(e.get_error_message())));
+      } catch (const std::exception& e) {
+        spdlog::error(R"({{"event":"smtp_failed","what":{}}})",
+                      boost::json::serialize(boost::json::value(e.what())));
+      }
+    }
+    next_send = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  }
+}
+
+void Outbox::send_pending() {
+  struct Item {
+    long long id;
+    std::string to, file;
+  };
+  std::vector<Item> items = db_.read([&](soci::session& s) {
+    std::vector<Item> v;
+    soci::rowset<soci::row> rs =
+        (s.prepare << "SELECT id, to_address, eml_file FROM outbox "
+                      "WHERE sent_at IS NULL AND attempts < 5 ORDER BY id LIMIT 50");
+    for (const auto& r : rs)
+      v.push_back({storage::get_i64(r, 0), storage::get_str(r, 1), storage::get_str(r, 2)});
+    return v;
+  });
+  for (const auto& it : items) {
+    std::ifstream in(dir_ / it.file, std::ios::binary);
+    std::string eml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    bool ok = send_one(it.id, it.to, eml, error);
+    std::int64_t now = now_s();
+    db_.write([&](soci::session& s) {
+      if (ok)
+        s << "UPDATE outbox SET sent_at = :t, attempts = attempts + 1, last_error = NULL WHERE id "
+             "= :id",
+            soci::use(now), soci::use(it.id);
+      else
+        s << "UPDATE outbox SET attempts = attempts + 1, last_error = :e WHERE id = :id",
+            soci::use(error), soci::use(it.id);
+    });
+    spdlog::info(R"({{"event":"mail_sent","id":{},"ok":{}}})", it.id, ok);
+  }
+}
+
+namespace {
+struct Upload {
+  const std::string* data;
+  std::size_t pos = 0;
+};
+std::size_t read_cb(char* buf, std::size_t size, std::size_t n, void* user) {
+  auto* u = static_cast<Upload*>(user);
+  std::size_t len = std::min(size * n, u->data->size() - u->pos);
+  std::memcpy(buf, u->data->data() + u->pos, len);
+  u->pos += len;
+  return len;
+}
+std::string bare_address(const std::string& a) {
+  auto lt = a.find('<'), gt = a.find('>');
+  if (lt != std::string::npos && gt != std::string::npos && gt > lt)
+    return a.substr(lt + 1, gt - lt - 1);
+  return a;
+}
+}  // namespace
+
+bool Outbox::send_one(std::int64_t, const std::string& to, const std::string& eml,
+                      std::string& error) {
+  CURL* c = curl_easy_init();
+  if (!c) {
+    error = "curl_easy_init failed";
+    return false;
+  }
+  Upload up{&eml};
+  curl_slist* rcpt = curl_slist_append(nullptr, ("<" + bare_address(to) + ">").c_str());
+  std::string from = "<" + bare_address(settings_.smtp_from) + ">";
+  curl_easy_setopt(c, CURLOPT_URL, settings_.smtp_url.c_str());
+  if (!settings_.smtp_user.empty())
+    curl_easy_setopt(c, CURLOPT_USERNAME, settings_.smtp_user.c_str());
+  if (!settings_.smtp_password.empty())
+    curl_easy_setopt(c, CURLOPT_PASSWORD, settings_.smtp_password.c_str());
+  curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+  curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.c_str());
+  curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt);
+  curl_easy_setopt(c, CURLOPT_READFUNCTION, read_cb);
+  curl_easy_setopt(c, CURLOPT_READDATA, &up);
+  curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+  curl_easy_setopt(c, CURLOPT_TIMEOUT, 30L);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  CURLcode rc = curl_easy_perform(c);
+  if (rc != CURLE_OK) error = curl_easy_strerror(rc);
+  curl_slist_free_all(rcpt);
+  curl_easy_cleanup(c);
+  return rc == CURLE_OK;
+}
+
+}  // namespace dojova::mail

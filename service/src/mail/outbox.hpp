@@ -1,0 +1,55 @@
+#pragma once
+// E-mail outbox: every message is a row of `outbox` plus an RFC 5322 file
+// <data-dir>/outbox/<id>.eml, written inside the caller's transaction. A worker thread sends
+// unsent rows by SMTP (libcurl) when --smtp-url is set, and runs deferred jobs.
+#include <soci/soci.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "app/settings.hpp"
+#include "storage/db.hpp"
+
+namespace dojova::mail {
+
+class Outbox {
+ public:
+  Outbox(storage::Db& db, const Settings& s);
+  ~Outbox();
+
+  // Stores one message (row + .eml file). Returns its id.
+  std::int64_t queue(soci::session& s, const std::string& to, const std::string& subject,
+                     const std::string& body, const std::string& tmpl);
+  // Runs `job` on the worker thread (used to keep answers' timing independent of e-mails).
+  void later(std::function<void()> job);
+  void start();
+  void stop();
+  // Blocks until the deferred jobs queued so far ran (for commands and tests).
+  void drain();
+
+  static std::string render_eml(const std::string& from, const std::string& to,
+                                const std::string& subject, const std::string& body,
+                                std::int64_t id, std::int64_t when);
+
+ private:
+  void run();
+  void send_pending();
+  bool send_one(std::int64_t id, const std::string& to, const std::string& eml, std::string& error);
+
+  storage::Db& db_;
+  const Settings& settings_;
+  std::filesystem::path dir_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::deque<std::function<void()>> jobs_;
+  bool stop_ = false, wake_ = false, busy_ = false;
+  std::thread thread_;
+};
+
+}  // namespace dojova::mail

@@ -1,0 +1,175 @@
+// dojova-service: the academy service.
+//   dojova-service serve --listen HOST:PORT --data-dir DIR [--ui-dir DIR] [...]
+//   dojova-service migrate --data-dir DIR
+//   dojova-service seed --demo --data-dir DIR
+//   dojova-service admin create --data-dir DIR --email E --password P
+//   dojova-service config --data-dir DIR [--maintenance on|off] [...]
+#include <spdlog/spdlog.h>
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+#include "app/commands.hpp"
+#include "app/settings.hpp"
+#include "config/config.hpp"
+
+using namespace dojova;
+
+namespace {
+
+void add_data_dir(CLI::App* app, Settings& s) {
+  app->add_option("--data-dir", s.data_dir, "Data directory (database, outbox, key file)")
+      ->envname("DOJOVA_DATA_DIR")
+      ->required();
+}
+
+void add_platform_config(CLI::App* app, Settings& s, std::string& maintenance) {
+  app->add_option("--maintenance", maintenance, "Maintenance mode: on or off")
+      ->check(CLI::IsMember({"on", "off", "true", "false"}));
+  app->add_option("--maintenance-message", s.maintenance_message, "Text of the maintenance screen");
+  app->add_option("--android-last-version", s.android_last_version,
+                  "androidAppLastVersion of /api/config");
+  app->add_option("--android-mandatory-version", s.android_mandatory_version,
+                  "androidAppLastMandatoryVersion of /api/config");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Settings s;
+  std::string listen = "127.0.0.1:8787";
+  std::string log_level = "info";
+  std::string maintenance;
+  std::vector<std::string> rate_limits;
+  std::string ui_dir;
+
+  CLI::App app{"Dojova academy service"};
+  app.require_subcommand(1);
+  app.fallthrough();  // --log-level also after the command
+  app.add_option("--log-level", log_level, "trace, debug, info, warn, error")
+      ->envname("DOJOVA_LOG_LEVEL");
+
+  auto* serve = app.add_subcommand("serve", "Run the HTTP/WebSocket service");
+  serve->add_option("--listen", listen, "HOST:PORT to listen on (default 127.0.0.1:8787)")
+      ->envname("DOJOVA_LISTEN");
+  add_data_dir(serve, s);
+  serve->add_option("--ui-dir", ui_dir, "Serve this built UI bundle at /")
+      ->envname("DOJOVA_UI_DIR");
+  serve->add_option("--public-url", s.public_url, "Public web host: base of e-mailed links")
+      ->envname("DOJOVA_PUBLIC_URL");
+  serve->add_option("--cors-origin", s.cors_origins, "Allowed CORS origin (repeatable)")
+      ->envname("DOJOVA_CORS_ORIGINS")
+      ->delimiter(',');
+  serve->add_option("--threads", s.threads, "Worker threads (0 = automatic)")
+      ->envname("DOJOVA_THREADS");
+  serve
+      ->add_option("--hash-threads", s.hash_threads,
+                   "Threads for password hashing routes (0 = one per core)")
+      ->envname("DOJOVA_HASH_THREADS");
+  serve->add_option("--smtp-url", s.smtp_url, "smtp://host:port or smtps://host:port")
+      ->envname("DOJOVA_SMTP_URL");
+  serve->add_option("--smtp-user", s.smtp_user, "SMTP user name")->envname("DOJOVA_SMTP_USER");
+  serve
+      ->add_option("--smtp-password", s.smtp_password,
+                   "SMTP password (prefer the environment variable)")
+      ->envname("DOJOVA_SMTP_PASSWORD");
+  serve->add_option("--smtp-from", s.smtp_from, "Sender address")->envname("DOJOVA_SMTP_FROM");
+  serve->add_option("--access-token-ttl", s.access_token_ttl, "Access token lifetime, seconds")
+      ->envname("DOJOVA_ACCESS_TOKEN_TTL");
+  serve->add_option("--refresh-token-ttl", s.refresh_token_ttl, "Refresh token lifetime, seconds")
+      ->envname("DOJOVA_REFRESH_TOKEN_TTL");
+  serve
+      ->add_option("--refresh-reuse-grace", s.refresh_reuse_grace,
+                   "Seconds during which an already rotated refresh token still renews (concurrent "
+                   "renewals)")
+      ->envname("DOJOVA_REFRESH_REUSE_GRACE");
+  serve
+      ->add_option("--verify-link-ttl", s.verify_link_ttl,
+                   "E-mail verification link lifetime, seconds")
+      ->envname("DOJOVA_VERIFY_LINK_TTL");
+  serve->add_option("--reset-link-ttl", s.reset_link_ttl, "Password reset link lifetime, seconds")
+      ->envname("DOJOVA_RESET_LINK_TTL");
+  serve
+      ->add_option("--email-change-link-ttl", s.email_change_link_ttl,
+                   "E-mail change link lifetime, seconds")
+      ->envname("DOJOVA_EMAIL_CHANGE_LINK_TTL");
+  serve
+      ->add_option("--transfer-link-ttl", s.transfer_link_ttl,
+                   "Account activation link lifetime, seconds")
+      ->envname("DOJOVA_TRANSFER_LINK_TTL");
+  serve
+      ->add_option("--mfa-challenge-ttl", s.mfa_challenge_ttl,
+                   "Second-factor challenge lifetime, seconds")
+      ->envname("DOJOVA_MFA_CHALLENGE_TTL");
+  serve->add_option("--max-body", s.max_body_bytes, "Largest request body, bytes")
+      ->envname("DOJOVA_MAX_BODY");
+  serve
+      ->add_option(
+          "--rate-limit", rate_limits,
+          "NAME=MAX/WINDOW_SECONDS (login, login_ip, signup, mfa, email, email_ip); repeatable")
+      ->envname("DOJOVA_RATE_LIMITS")
+      ->delimiter(',');
+  serve->add_option("--argon2-ops", s.argon2_ops, "argon2id passes for passwords")
+      ->envname("DOJOVA_ARGON2_OPS");
+  serve->add_option("--argon2-mem", s.argon2_mem, "argon2id memory for passwords, bytes")
+      ->envname("DOJOVA_ARGON2_MEM");
+  serve
+      ->add_option("--secret-key", s.secret_key_hex,
+                   "64 hex chars encrypting second-factor secrets")
+      ->envname("DOJOVA_SECRET_KEY");
+  add_platform_config(serve, s, maintenance);
+
+  auto* migrate = app.add_subcommand("migrate", "Apply the database migrations and exit");
+  add_data_dir(migrate, s);
+
+  bool demo = false;
+  auto* seed = app.add_subcommand("seed", "Seed data (idempotent)");
+  seed->add_flag("--demo", demo,
+                 "A demo platform: administrator, academy owner, professor, students")
+      ->required();
+  add_data_dir(seed, s);
+
+  std::string admin_email, admin_password;
+  auto* admin = app.add_subcommand("admin", "Platform administration");
+  admin->require_subcommand(1);
+  auto* admin_create =
+      admin->add_subcommand("create", "Create (or promote) a platform administrator");
+  add_data_dir(admin_create, s);
+  admin_create->add_option("--email", admin_email, "E-mail address")->required();
+  admin_create->add_option("--password", admin_password, "Password (the password rules apply)")
+      ->envname("DOJOVA_ADMIN_PASSWORD")
+      ->required();
+
+  auto* config =
+      app.add_subcommand("config", "Show or change the platform configuration (/api/config)");
+  add_data_dir(config, s);
+  add_platform_config(config, s, maintenance);
+
+  CLI11_PARSE(app, argc, argv);
+
+  try {
+    setup_logging(log_level);
+    if (!maintenance.empty()) s.maintenance = maintenance == "on" || maintenance == "true";
+    for (const auto& r : rate_limits) {
+      auto [name, rule] = parse_rate_limit(r);
+      s.rate_limits[name] = rule;
+    }
+    for (const auto* v : {&s.android_last_version, &s.android_mandatory_version})
+      if (*v && !config::valid_version(**v))
+        throw std::invalid_argument("versions are digits and dots: " + **v);
+    if (!ui_dir.empty()) s.ui_dir = ui_dir;
+    if (*serve) {
+      parse_listen(listen, s.listen_host, s.listen_port);
+      if (s.public_url.empty()) s.public_url = "http://" + listen;
+      return cmd_serve(s);
+    }
+    if (*migrate) return cmd_migrate(s);
+    if (*seed) return cmd_seed_demo(s);
+    if (*admin_create) return cmd_admin_create(s, admin_email, admin_password);
+    if (*config) return cmd_config(s);
+  } catch (const std::exception& e) {
+    std::cerr << "dojova-service: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,203 @@
+#include "users/users.hpp"
+
+#include <cstdlib>
+
+#include "app/context.hpp"
+#include "auth/crypto.hpp"
+#include "server/validate.hpp"
+#include "storage/db.hpp"
+
+namespace dojova::users {
+
+using storage::get_i64;
+using storage::get_opt_str;
+using storage::get_str;
+
+std::int64_t create(soci::session& s, const NewUser& u) {
+  std::int64_t now = now_s();
+  auto ind = [](const std::optional<std::string>& o) { return o ? soci::i_ok : soci::i_null; };
+  std::string birthday = u.birthday.value_or(""), gender = u.gender.value_or(""),
+              belt = u.belt_color.value_or(""), weight = u.weight_category.value_or(""),
+              phone = u.phone_number.value_or(""), country = u.country.value_or("");
+  soci::indicator bi = ind(u.birthday), gi = ind(u.gender), bei = ind(u.belt_color),
+                  wi = ind(u.weight_category), pi = ind(u.phone_number), ci = ind(u.country);
+  int admin = u.is_admin ? 1 : 0;
+  soci::indicator vi = u.status == "active" ? soci::i_ok : soci::i_null;
+  long long id = 0;
+  s << "INSERT INTO users (email, password_hash, first_name, last_name, birthday, gender, "
+       "belt_color, "
+       "weight_category, phone_number, country, category, role, status, is_admin, "
+       "email_verified_at, created_at, "
+       "updated_at) VALUES (:e, :ph, :fn, :ln, :b, :g, :bc, :w, :p, :c, :cat, :r, :st, :a, :v, "
+       ":ca, :ua) RETURNING id",
+      soci::use(u.email), soci::use(u.password_hash), soci::use(u.first_name),
+      soci::use(u.last_name), soci::use(birthday, bi), soci::use(gender, gi), soci::use(belt, bei),
+      soci::use(weight, wi), soci::use(phone, pi), soci::use(country, ci), soci::use(u.category),
+      soci::use(u.role), soci::use(u.status), soci::use(admin), soci::use(now, vi), soci::use(now),
+      soci::use(now), soci::into(id);
+  return id;
+}
+
+std::optional<std::int64_t> id_by_email(soci::session& s, const std::string& email) {
+  long long id = 0;
+  s << "SELECT id FROM users WHERE email = :e", soci::use(email), soci::into(id);
+  if (!s.got_data()) return std::nullopt;
+  return id;
+}
+
+static std::optional<Credentials> creds(soci::session& s, const std::string& where,
+                                        const std::string* email, const std::int64_t* id) {
+  soci::row r;
+  std::string q =
+      "SELECT id, email, password_hash, status, first_name, mfa_enabled, is_admin FROM users "
+      "WHERE " +
+      where;
+  if (email)
+    s << q, soci::use(*email), soci::into(r);
+  else
+    s << q, soci::use(*id), soci::into(r);
+  if (!s.got_data()) return std::nullopt;
+  Credentials c;
+  c.id = get_i64(r, 0);
+  c.email = get_str(r, 1);
+  c.password_hash = get_str(r, 2);
+  c.status = get_str(r, 3);
+  c.first_name = get_str(r, 4);
+  c.mfa_enabled = get_i64(r, 5) != 0;
+  c.is_admin = get_i64(r, 6) != 0;
+  return c;
+}
+
+std::optional<Credentials> credentials_by_email(soci::session& s, const std::string& email) {
+  return creds(s, "email = :e", &email, nullptr);
+}
+std::optional<Credentials> credentials_by_id(soci::session& s, std::int64_t id) {
+  return creds(s, "id = :id", nullptr, &id);
+}
+
+json::object to_json(soci::session& s, std::int64_t id) {
+  soci::row r;
+  s << "SELECT id, email, first_name, last_name, role, status, category, is_admin, birthday, "
+       "phone_number, country, "
+       "gender, belt_color, weight_category, age_category, profile_picture_url, "
+       "physical_condition, "
+       "condition_description, mfa_enabled, email_verified_at, created_at, updated_at FROM users "
+       "WHERE id = :id",
+      soci::use(id), soci::into(r);
+  if (!s.got_data()) throw ApiError(404, "user_not_found");
+  auto opt = [&](std::size_t i) -> json::value {
+    auto v = get_opt_str(r, i);
+    return v ? json::value(*v) : json::value(nullptr);
+  };
+  json::object u;
+  u["id"] = get_i64(r, 0);
+  u["email"] = get_str(r, 1);
+  u["firstName"] = get_str(r, 2);
+  u["lastName"] = get_str(r, 3);
+  u["role"] = get_str(r, 4);
+  u["status"] = get_str(r, 5);
+  u["category"] = get_str(r, 6);
+  u["is_admin"] = get_i64(r, 7) != 0;
+  u["user_roles"] = json::array();
+  u["academy"] = nullptr;
+  u["academy_id"] = nullptr;
+  u["birthday"] = opt(8);
+  u["phoneNumber"] = opt(9);
+  u["country"] = opt(10);
+  u["gender"] = opt(11);
+  u["beltColor"] = opt(12);
+  u["weightCategory"] = opt(13);
+  u["ageCategory"] = opt(14);
+  u["profilePictureUrl"] = opt(15);
+  u["condition"] = opt(16);
+  u["condition_description"] = opt(17);
+  u["mfa_enabled"] = get_i64(r, 18) != 0;
+  u["email_verified"] = storage::get_opt_i64(r, 19).has_value();
+  u["createdAt"] = iso8601(get_i64(r, 20));
+  u["updatedAt"] = iso8601(get_i64(r, 21));
+  return u;
+}
+
+static std::string demo_password() {
+  if (const char* p = std::getenv("DOJOVA_DEMO_PASSWORD"); p && *p) return p;
+  static const char* alnum = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+  std::string pw = "Dojo-";
+  for (int i = 0; i < 10; ++i) pw += alnum[crypto::random_below(56)];
+  return pw + "7A!";
+}
+
+void seed_demo(AppContext& ctx, std::ostream& out) {
+  struct Demo {
+    const char* email;
+    const char* first;
+    const char* last;
+    const char* category;
+    const char* role;
+    bool admin;
+  };
+  const Demo list[] = {
+      {"admin@demo.dojova.app", "Alice", "Admin", "professor", "admin", true},
+      {"owner@demo.dojova.app", "Olivier", "Owner", "professor", "owner", false},
+      {"professor@demo.dojova.app", "Paula", "Professor", "professor", "professor", false},
+      {"student1@demo.dojova.app", "Sami", "Student", "student", "student", false},
+      {"student2@demo.dojova.app", "Sofia", "Student", "student", "student", false},
+  };
+  int created = 0;
+  for (const auto& d : list) {
+    std::string pw = demo_password();
+    bool made = ctx.db->write([&](soci::session& s) {
+      if (id_by_email(s, d.email)) return false;
+      NewUser u;
+      u.email = d.email;
+      u.password_hash = crypto::password_hash(pw, ctx.settings.argon2_ops, ctx.settings.argon2_mem);
+      u.first_name = d.first;
+      u.last_name = d.last;
+      u.category = d.category;
+      u.role = d.role;
+      u.status = "active";
+      u.is_admin = d.admin;
+      u.belt_color = std::string(d.admin ? "black" : "white");
+      create(s, u);
+      return true;
+    });
+    if (made) {
+      ++created;
+      out << "created " << d.role << "  " << d.email << "  password: " << pw << "\n";
+    } else {
+      out << "exists  " << d.role << "  " << d.email << "\n";
+    }
+  }
+  out << "demo users: " << created << " created\n";
+}
+
+bool create_admin(AppContext& ctx, const std::string& email_in, const std::string& password) {
+  std::string email = email_in;
+  for (auto& c : email) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (!valid_email(email)) throw std::invalid_argument("invalid e-mail address");
+  auto problems = password_problems(password);
+  if (!problems.empty())
+    throw std::invalid_argument("weak password: " + tr(problems.front(), Lang::en));
+  std::string hash =
+      crypto::password_hash(password, ctx.settings.argon2_ops, ctx.settings.argon2_mem);
+  return ctx.db->write([&](soci::session& s) {
+    if (auto id = id_by_email(s, email)) {
+      std::int64_t now = now_s(), uid = *id;
+      s << "UPDATE users SET is_admin = 1, role = 'admin', password_hash = :h, status = 'active', "
+           "email_verified_at = COALESCE(email_verified_at, :t), updated_at = :u WHERE id = :id",
+          soci::use(hash), soci::use(now), soci::use(now), soci::use(uid);
+      return false;
+    }
+    NewUser u;
+    u.email = email;
+    u.password_hash = hash;
+    u.first_name = "Admin";
+    u.category = "professor";
+    u.role = "admin";
+    u.status = "active";
+    u.is_admin = true;
+    create(s, u);
+    return true;
+  });
+}
+
+}  // namespace dojova::users

@@ -1,0 +1,52 @@
+#pragma once
+// The user record: creation, look-ups, the `User` JSON the client reads, deletion.
+#include <soci/soci.h>
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "server/http.hpp"
+#include "server/router.hpp"
+
+namespace dojova {
+struct AppContext;
+}
+
+namespace dojova::users {
+
+struct NewUser {
+  std::string email;  // lower-case
+  std::string password_hash;
+  std::string first_name, last_name;
+  std::optional<std::string> birthday, gender, belt_color, weight_category, phone_number, country;
+  std::string category = "student";
+  std::string role = "user";
+  std::string status = "pending";
+  bool is_admin = false;
+};
+
+std::int64_t create(soci::session& s, const NewUser& u);
+std::optional<std::int64_t> id_by_email(soci::session& s, const std::string& email);
+
+struct Credentials {
+  std::int64_t id = 0;
+  std::string email, password_hash, status, first_name;
+  bool mfa_enabled = false, is_admin = false;
+};
+std::optional<Credentials> credentials_by_email(soci::session& s, const std::string& email);
+std::optional<Credentials> credentials_by_id(soci::session& s, std::int64_t id);
+
+// The `User` record of Part 2.2 (user_roles empty and academy null until academies land).
+json::object to_json(soci::session& s, std::int64_t id);
+
+// usersApi routes of this issue (GET/DELETE /api/users/me).
+RouteTable routes(AppContext& ctx);
+
+// Demo platform users (idempotent); prints the passwords of the accounts it created.
+void seed_demo(AppContext& ctx, std::ostream& out);
+// Creates or promotes a platform administrator. Returns true when the account was created.
+bool create_admin(AppContext& ctx, const std::string& email, const std::string& password);
+
+}  // namespace dojova::users
