@@ -27,7 +27,7 @@ void mail_verification(AppContext& ctx, soci::session& s, std::int64_t user_id,
                        const std::string& email, const std::string& name, Lang lang);
 void mail_reset(AppContext& ctx, soci::session& s, std::int64_t user_id, const std::string& email,
                 const std::string& name, Lang lang);
-// For the e-mail change (Part 2.7) and managed-account hand-over (Part 3.3) issues.
+// For the e-mail change and the managed-account hand-over, which arrive with their features.
 void mail_email_change(AppContext& ctx, soci::session& s, std::int64_t user_id,
                        const std::string& new_email, const std::string& name, Lang lang);
 void mail_account_transfer(AppContext& ctx, soci::session& s, std::int64_t user_id,

@@ -45,7 +45,7 @@ class Body {
 bool clean_text(std::string_view s, bool allow_newlines);
 std::size_t utf8_length(std::string_view s);
 bool valid_email(std::string_view s);
-// Password rules of the client (Part 2.2); appends failing rule codes.
+// The same password rules the client checks as the user types; appends failing rule codes.
 std::vector<std::string> password_problems(std::string_view pw);
 
 }  // namespace dojova

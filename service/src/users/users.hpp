@@ -38,7 +38,8 @@ struct Credentials {
 std::optional<Credentials> credentials_by_email(soci::session& s, const std::string& email);
 std::optional<Credentials> credentials_by_id(soci::session& s, std::int64_t id);
 
-// The `User` record of Part 2.2 (user_roles empty and academy null until academies land).
+// The signed-in `User` record as the client reads it (user_roles empty and academy null until
+// academies land).
 json::object to_json(soci::session& s, std::int64_t id);
 
 // usersApi routes of this issue (GET/DELETE /api/users/me).
