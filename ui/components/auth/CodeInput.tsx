@@ -39,7 +39,7 @@ export function CodeInput({ value, onChange, onComplete, length, disabled, error
       disabled={disabled}
       error={error}
       size={length === 6 ? 'lg' : 'md'}
-      aria-label={label}
+      ariaLabel={label}
       data-testid="code-input"
       inputMode={length === 6 ? 'numeric' : 'text'}
       autoFocus
