@@ -18,6 +18,7 @@ export function NewPasswordField({ label, value, onChange, error }: NewPasswordF
     <Stack gap={6}>
       <PasswordInput
         label={label}
+        withAsterisk
         autoComplete="new-password"
         name="password"
         value={value}
