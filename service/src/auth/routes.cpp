@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <functional>
 #include <mutex>
 
 #include "app/context.hpp"
@@ -114,6 +115,27 @@ Response message_answer(const std::string& code, Lang lang, json::object data = 
 void apply_password_problems(Body& b, const std::optional<std::string>& pw) {
   if (!pw) return;
   for (const auto& p : password_problems(*pw)) b.fail("password", p);
+}
+
+using LinkMailer =
+    std::function<void(AppContext&, soci::session&, const users::Credentials&, Lang)>;
+
+// A request for an e-mailed link answers at once, and the same whether the address has an account
+// or not: the mail is looked up and prepared on the outbox's worker, so neither the answer nor its
+// timing tells who is registered.
+Response request_link_mail(AppContext& ctx, Request& req, const std::string& answer,
+                           LinkMailer mail) {
+  Body b(req, {"email"});
+  auto email = b.email("email", true);
+  b.done();
+  ctx.limiter->hit("email_ip", req.client_ip);
+  ctx.limiter->hit("email", *email);
+  ctx.outbox->later([&ctx, addr = *email, lang = req.lang, mail = std::move(mail)] {
+    ctx.db->write([&](soci::session& s) {
+      if (auto c = users::credentials_by_email(s, addr)) mail(ctx, s, *c, lang);
+    });
+  });
+  return message_answer(answer, req.lang);
 }
 
 }  // namespace
@@ -266,41 +288,22 @@ RouteTable routes(AppContext& ctx) {
 
   t.push_back({"POST", "/api/auth/forgot-password",
                [&ctx](Request& req) {
-                 Body b(req, {"email"});
-                 auto email = b.email("email", true);
-                 b.done();
-                 ctx.limiter->hit("email_ip", req.client_ip);
-                 ctx.limiter->hit("email", *email);
-                 Lang lang = req.lang;
-                 std::string addr = *email;
-                 // Done on the worker so the answer takes the same time whether the account exists.
-                 ctx.outbox->later([&ctx, addr, lang] {
-                   ctx.db->write([&](soci::session& s) {
-                     if (auto c = users::credentials_by_email(s, addr))
-                       mail_reset(ctx, s, c->id, c->email, c->first_name, lang);
-                   });
-                 });
-                 return message_answer("reset_sent", req.lang);
+                 return request_link_mail(
+                     ctx, req, "reset_sent",
+                     [](AppContext& c, soci::session& s, const users::Credentials& u, Lang lang) {
+                       mail_reset(c, s, u.id, u.email, u.first_name, lang);
+                     });
                },
                open_store});
 
   t.push_back({"POST", "/api/auth/send-verification",
                [&ctx](Request& req) {
-                 Body b(req, {"email"});
-                 auto email = b.email("email", true);
-                 b.done();
-                 ctx.limiter->hit("email_ip", req.client_ip);
-                 ctx.limiter->hit("email", *email);
-                 Lang lang = req.lang;
-                 std::string addr = *email;
-                 ctx.outbox->later([&ctx, addr, lang] {
-                   ctx.db->write([&](soci::session& s) {
-                     auto c = users::credentials_by_email(s, addr);
-                     if (c && c->status == "pending")
-                       mail_verification(ctx, s, c->id, c->email, c->first_name, lang);
-                   });
-                 });
-                 return message_answer("verification_sent", req.lang);
+                 return request_link_mail(
+                     ctx, req, "verification_sent",
+                     [](AppContext& c, soci::session& s, const users::Credentials& u, Lang lang) {
+                       if (u.status == "pending")
+                         mail_verification(c, s, u.id, u.email, u.first_name, lang);
+                     });
                },
                optional_store});
 
