@@ -1,17 +1,14 @@
-import { Button, Stack, Text, Title } from '@mantine/core';
 import { createFileRoute, useNavigate } from '@tanstack/react-router';
-import { useState, type FormEvent } from 'react';
+import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { AuthSplitFrame } from '@/components/auth/AuthSplitFrame';
-import { FormBanner } from '@/components/auth/FormBanner';
 import { MessagePanel } from '@/components/auth/MessagePanel';
-import { NewPasswordField } from '@/components/auth/NewPasswordField';
+import { NewPasswordForm } from '@/components/auth/NewPasswordForm';
 import { linkFailureMessage } from '@/hooks/auth/sessionErrors';
 import { useAuth } from '@/hooks/auth/useAuth';
 import { useResetPasswordWithToken } from '@/hooks/auth/useAuthMutations';
 import { analytics } from '@/lib/analytics';
 import { loadPageInPlace } from '@/lib/pageLocation';
-import { passwordError } from '@/utils/passwordRules';
 
 interface ResetSearch {
   email?: string;
@@ -32,8 +29,6 @@ function ResetPasswordScreen() {
   const { login } = useAuth();
   const navigate = useNavigate();
   const reset = useResetPasswordWithToken();
-  const [password, setPassword] = useState('');
-  const [fieldError, setFieldError] = useState<string | null>(null);
   const [done, setDone] = useState<'loggingIn' | 'loginFailed' | null>(null);
 
   if (!email || !token) {
@@ -49,11 +44,7 @@ function ResetPasswordScreen() {
     );
   }
 
-  const submit = (event: FormEvent) => {
-    event.preventDefault();
-    const problem = passwordError(password, t);
-    setFieldError(problem);
-    if (problem) return;
+  const submit = (password: string) => {
     reset.mutate(
       { email, token, password },
       {
@@ -106,22 +97,15 @@ function ResetPasswordScreen() {
 
   return (
     <AuthSplitFrame>
-      <form onSubmit={submit} noValidate>
-        <Stack gap="md">
-          <Title order={2}>{t('resetPassword.title')}</Title>
-          <Text c="dimmed">{email}</Text>
-          <FormBanner message={failure} />
-          <NewPasswordField
-            label={t('resetPassword.newPasswordLabel')}
-            value={password}
-            onChange={setPassword}
-            error={fieldError}
-          />
-          <Button type="submit" loading={reset.isPending} fullWidth>
-            {t('resetPassword.submitButton')}
-          </Button>
-        </Stack>
-      </form>
+      <NewPasswordForm
+        title={t('resetPassword.title')}
+        subtitle={email}
+        label={t('resetPassword.newPasswordLabel')}
+        submitLabel={t('resetPassword.submitButton')}
+        pending={reset.isPending}
+        failure={failure}
+        onSubmit={submit}
+      />
     </AuthSplitFrame>
   );
 }

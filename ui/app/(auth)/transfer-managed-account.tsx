@@ -1,16 +1,13 @@
-import { Anchor, Button, Paper, Stack, Text, Title } from '@mantine/core';
+import { Anchor, Paper, Stack, Text } from '@mantine/core';
 import { createFileRoute } from '@tanstack/react-router';
-import { useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { AuthSplitFrame } from '@/components/auth/AuthSplitFrame';
-import { FormBanner } from '@/components/auth/FormBanner';
 import { validateLinkSearch } from '@/components/auth/linkSearch';
 import { MessagePanel } from '@/components/auth/MessagePanel';
-import { NewPasswordField } from '@/components/auth/NewPasswordField';
+import { NewPasswordForm } from '@/components/auth/NewPasswordForm';
 import { PUBLIC_WEB_URL } from '@/constants/config';
 import { linkFailureMessage } from '@/hooks/auth/sessionErrors';
 import { useCompleteTransferManagedAccount } from '@/hooks/auth/useAuthMutations';
-import { passwordError } from '@/utils/passwordRules';
 
 export const Route = createFileRoute('/(auth)/transfer-managed-account')({
   validateSearch: validateLinkSearch,
@@ -21,8 +18,6 @@ function TransferManagedAccountScreen() {
   const { t } = useTranslation(['auth', 'common']);
   const { id, token } = Route.useSearch();
   const complete = useCompleteTransferManagedAccount();
-  const [password, setPassword] = useState('');
-  const [fieldError, setFieldError] = useState<string | null>(null);
   const toLogin = { label: t('verifyEmail.backToLogin'), to: '/login' };
 
   if (!id || !token) {
@@ -59,13 +54,6 @@ function TransferManagedAccountScreen() {
     );
   }
 
-  const submit = (event: FormEvent) => {
-    event.preventDefault();
-    const problem = passwordError(password, t);
-    setFieldError(problem);
-    if (!problem) complete.mutate({ id, token, password });
-  };
-
   const failure = complete.isError
     ? linkFailureMessage(
         complete.error,
@@ -80,22 +68,15 @@ function TransferManagedAccountScreen() {
 
   return (
     <AuthSplitFrame>
-      <form onSubmit={submit} noValidate>
-        <Stack gap="md">
-          <Title order={2}>{t('transferManagedAccount.title')}</Title>
-          <Text c="dimmed">{t('transferManagedAccount.subtitle')}</Text>
-          <FormBanner message={failure} />
-          <NewPasswordField
-            label={t('login.passwordLabel')}
-            value={password}
-            onChange={setPassword}
-            error={fieldError}
-          />
-          <Button type="submit" loading={complete.isPending} fullWidth>
-            {t('transferManagedAccount.submitButton')}
-          </Button>
-        </Stack>
-      </form>
+      <NewPasswordForm
+        title={t('transferManagedAccount.title')}
+        subtitle={t('transferManagedAccount.subtitle')}
+        label={t('login.passwordLabel')}
+        submitLabel={t('transferManagedAccount.submitButton')}
+        pending={complete.isPending}
+        failure={failure}
+        onSubmit={(password) => complete.mutate({ id, token, password })}
+      />
     </AuthSplitFrame>
   );
 }
