@@ -41,3 +41,30 @@ const EMAIL_PATTERN = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
 export function isValidEmail(email: string): boolean {
   return EMAIL_PATTERN.test(email.trim());
 }
+
+/** The account fields every sign-up form asks for. */
+export interface AccountFields {
+  firstName: string;
+  lastName: string;
+  email: string;
+  phoneNumber: string;
+  password: string;
+  birthday: string;
+}
+
+/** What is wrong with the account fields, by field; empty when they can be sent. */
+export function accountFieldErrors(
+  values: AccountFields,
+  t: Translate,
+): Partial<Record<keyof AccountFields, string>> {
+  const required = t('validation:required');
+  const found: Partial<Record<keyof AccountFields, string>> = {};
+  if (!values.firstName.trim()) found.firstName = required;
+  if (!values.lastName.trim()) found.lastName = required;
+  if (!isValidEmail(values.email)) found.email = t('validation:email.invalid');
+  if (!values.phoneNumber.trim()) found.phoneNumber = required;
+  const passwordProblem = passwordError(values.password, t);
+  if (passwordProblem) found.password = passwordProblem;
+  if (!values.birthday) found.birthday = required;
+  return found;
+}

@@ -21,7 +21,7 @@ import { Icon } from '@/components/Icon';
 import { enterApplication } from '@/hooks/auth/session';
 import { useAuth } from '@/hooks/auth/useAuth';
 import { analytics } from '@/lib/analytics';
-import { isValidEmail, passwordError } from '@/utils/passwordRules';
+import { accountFieldErrors } from '@/utils/passwordRules';
 
 // The academy step (3) joins the wizard with academy creation; until then account leads to success.
 const STEPS = ['choice', 'welcome', 'account', 'academy', 'success'] as const;
@@ -120,15 +120,7 @@ function AccountStep({ onDone }: { onDone(): void }) {
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
-    const required = t('validation:required');
-    const found: typeof errors = {};
-    if (!values.firstName.trim()) found.firstName = required;
-    if (!values.lastName.trim()) found.lastName = required;
-    if (!isValidEmail(values.email)) found.email = t('validation:email.invalid');
-    if (!values.phoneNumber.trim()) found.phoneNumber = required;
-    const problem = passwordError(values.password, t);
-    if (problem) found.password = problem;
-    if (!values.birthday) found.birthday = required;
+    const found = accountFieldErrors(values, t);
     setErrors(found);
     if (Object.keys(found).length) return;
     setFailure(null);

@@ -37,7 +37,7 @@ import {
   useSignupGraduationsStore,
   type SignupGraduation,
 } from '@/stores/signupGraduationsStore';
-import { isValidEmail, passwordError } from '@/utils/passwordRules';
+import { accountFieldErrors } from '@/utils/passwordRules';
 
 export const Route = createFileRoute('/(auth)/signup')({
   component: SignupScreen,
@@ -114,15 +114,8 @@ function SignupScreen() {
   const required = t('validation:required');
 
   const validate = (): Partial<Record<Field, string>> => {
-    const found: Partial<Record<Field, string>> = {};
-    if (!values.firstName.trim()) found.firstName = required;
-    if (!values.lastName.trim()) found.lastName = required;
-    if (!isValidEmail(values.email)) found.email = t('validation:email.invalid');
-    if (!values.phoneNumber.trim()) found.phoneNumber = required;
-    const passwordProblem = passwordError(values.password, t);
-    if (passwordProblem) found.password = passwordProblem;
-    if (!values.birthday) found.birthday = required;
-    else if (values.birthday > latestAllowedBirthday()) {
+    const found: Partial<Record<Field, string>> = accountFieldErrors(values, t);
+    if (values.birthday && values.birthday > latestAllowedBirthday()) {
       found.birthday = t('validation:birthday.tooYoung', { min: MIN_SIGNUP_AGE });
     }
     if (!values.gender) found.gender = required;
