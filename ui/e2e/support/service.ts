@@ -10,7 +10,8 @@ const repoRoot = path.resolve(here, '../../..');
 const buildDir = process.env.DOJOVA_BUILD_DIR ?? path.join(repoRoot, 'build');
 
 export const serviceBinary = path.join(buildDir, 'service', 'dojova-service');
-export const uiDist = path.join(repoRoot, 'ui', 'dist');
+// Engineers building side by side point this at their own `vite build --outDir`.
+export const uiDist = process.env.DOJOVA_UI_DIST ?? path.join(repoRoot, 'ui', 'dist');
 
 /** A running academy service with an empty store of its own, serving the built UI. */
 export interface TestService {
