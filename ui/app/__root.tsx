@@ -5,6 +5,7 @@ import { NotFoundScreen } from '@/components/NotFoundScreen';
 import { ConfigScreens } from '@/components/feedback/ConfigScreens';
 import { ConsentPrompt } from '@/components/feedback/ConsentPrompt';
 import { setSessionNavigation } from '@/hooks/auth/session';
+import { usePreloadGrades } from '@/hooks/grades/usePreloadGrades';
 import { useScreenTracker } from '@/hooks/navigation/useScreenTracker';
 import { useWebPageTitle } from '@/hooks/navigation/useWebPageTitle';
 
@@ -15,6 +16,7 @@ function useSessionNavigation() {
     setSessionNavigation({
       toMfaVerify: (search) => void router.navigate({ to: '/mfa-verify' as '/', search: search as never }),
       replaceWithHome: () => void router.navigate({ to: '/', replace: true }),
+      replaceWithPath: (path) => router.history.replace(path),
     });
   }, [router]);
 }
@@ -23,6 +25,7 @@ function RootLayout() {
   useWebPageTitle();
   useScreenTracker();
   useSessionNavigation();
+  usePreloadGrades();
   const insideApplication = useMatches({
     select: (matches) => matches.some((match) => match.routeId.startsWith('/(app)')),
   });

@@ -12,6 +12,8 @@ import { Route as rootRouteImport } from './__root'
 import { Route as appRouteRouteImport } from './(app)/route'
 import { Route as authRouteRouteImport } from './(auth)/route'
 import { Route as GraduationFormRouteImport } from './graduation-form'
+import { Route as ImageCropperRouteImport } from './image-cropper'
+import { Route as JoinAcademyRouteImport } from './join-academy'
 import { Route as MfaDisableRouteImport } from './mfa-disable'
 import { Route as MfaSetupRouteImport } from './mfa-setup'
 import { Route as WeightInfoRouteImport } from './weight-info'
@@ -28,6 +30,7 @@ import { Route as authTransferManagedAccountRouteImport } from './(auth)/transfe
 import { Route as authVerifyEmailRouteImport } from './(auth)/verify-email'
 import { Route as apptabsIndexRouteImport } from './(app)/(tabs)/index'
 import { Route as apptabsDesignRouteImport } from './(app)/(tabs)/design'
+import { Route as apptabsProfilRouteImport } from './(app)/(tabs)/profil'
 
 const appRouteRoute = appRouteRouteImport.update({
   id: '/(app)',
@@ -40,6 +43,16 @@ const authRouteRoute = authRouteRouteImport.update({
 const GraduationFormRoute = GraduationFormRouteImport.update({
   id: '/graduation-form',
   path: '/graduation-form',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const ImageCropperRoute = ImageCropperRouteImport.update({
+  id: '/image-cropper',
+  path: '/image-cropper',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const JoinAcademyRoute = JoinAcademyRouteImport.update({
+  id: '/join-academy',
+  path: '/join-academy',
   getParentRoute: () => rootRouteImport,
 } as any)
 const MfaDisableRoute = MfaDisableRouteImport.update({
@@ -123,10 +136,17 @@ const apptabsDesignRoute = apptabsDesignRouteImport.update({
   path: '/design',
   getParentRoute: () => appRouteRoute,
 } as any)
+const apptabsProfilRoute = apptabsProfilRouteImport.update({
+  id: '/(tabs)/profil',
+  path: '/profil',
+  getParentRoute: () => appRouteRoute,
+} as any)
 
 export interface FileRoutesByFullPath {
   '/': typeof apptabsIndexRoute
   '/graduation-form': typeof GraduationFormRoute
+  '/image-cropper': typeof ImageCropperRoute
+  '/join-academy': typeof JoinAcademyRoute
   '/mfa-disable': typeof MfaDisableRoute
   '/mfa-setup': typeof MfaSetupRoute
   '/weight-info': typeof WeightInfoRoute
@@ -142,10 +162,13 @@ export interface FileRoutesByFullPath {
   '/transfer-managed-account': typeof authTransferManagedAccountRoute
   '/verify-email': typeof authVerifyEmailRoute
   '/design': typeof apptabsDesignRoute
+  '/profil': typeof apptabsProfilRoute
 }
 export interface FileRoutesByTo {
   '/': typeof apptabsIndexRoute
   '/graduation-form': typeof GraduationFormRoute
+  '/image-cropper': typeof ImageCropperRoute
+  '/join-academy': typeof JoinAcademyRoute
   '/mfa-disable': typeof MfaDisableRoute
   '/mfa-setup': typeof MfaSetupRoute
   '/weight-info': typeof WeightInfoRoute
@@ -161,12 +184,15 @@ export interface FileRoutesByTo {
   '/transfer-managed-account': typeof authTransferManagedAccountRoute
   '/verify-email': typeof authVerifyEmailRoute
   '/design': typeof apptabsDesignRoute
+  '/profil': typeof apptabsProfilRoute
 }
 export interface FileRoutesById {
   __root__: typeof rootRouteImport
   '/(app)': typeof appRouteRouteWithChildren
   '/(auth)': typeof authRouteRouteWithChildren
   '/graduation-form': typeof GraduationFormRoute
+  '/image-cropper': typeof ImageCropperRoute
+  '/join-academy': typeof JoinAcademyRoute
   '/mfa-disable': typeof MfaDisableRoute
   '/mfa-setup': typeof MfaSetupRoute
   '/weight-info': typeof WeightInfoRoute
@@ -182,6 +208,7 @@ export interface FileRoutesById {
   '/(auth)/transfer-managed-account': typeof authTransferManagedAccountRoute
   '/(auth)/verify-email': typeof authVerifyEmailRoute
   '/(app)/(tabs)/design': typeof apptabsDesignRoute
+  '/(app)/(tabs)/profil': typeof apptabsProfilRoute
   '/(app)/(tabs)/': typeof apptabsIndexRoute
 }
 export interface FileRouteTypes {
@@ -189,6 +216,8 @@ export interface FileRouteTypes {
   fullPaths:
     | '/'
     | '/graduation-form'
+    | '/image-cropper'
+    | '/join-academy'
     | '/mfa-disable'
     | '/mfa-setup'
     | '/weight-info'
@@ -204,10 +233,13 @@ export interface FileRouteTypes {
     | '/transfer-managed-account'
     | '/verify-email'
     | '/design'
+    | '/profil'
   fileRoutesByTo: FileRoutesByTo
   to:
     | '/'
     | '/graduation-form'
+    | '/image-cropper'
+    | '/join-academy'
     | '/mfa-disable'
     | '/mfa-setup'
     | '/weight-info'
@@ -223,11 +255,14 @@ export interface FileRouteTypes {
     | '/transfer-managed-account'
     | '/verify-email'
     | '/design'
+    | '/profil'
   id:
     | '__root__'
     | '/(app)'
     | '/(auth)'
     | '/graduation-form'
+    | '/image-cropper'
+    | '/join-academy'
     | '/mfa-disable'
     | '/mfa-setup'
     | '/weight-info'
@@ -243,6 +278,7 @@ export interface FileRouteTypes {
     | '/(auth)/transfer-managed-account'
     | '/(auth)/verify-email'
     | '/(app)/(tabs)/design'
+    | '/(app)/(tabs)/profil'
     | '/(app)/(tabs)/'
   fileRoutesById: FileRoutesById
 }
@@ -250,6 +286,8 @@ export interface RootRouteChildren {
   appRouteRoute: typeof appRouteRouteWithChildren
   authRouteRoute: typeof authRouteRouteWithChildren
   GraduationFormRoute: typeof GraduationFormRoute
+  ImageCropperRoute: typeof ImageCropperRoute
+  JoinAcademyRoute: typeof JoinAcademyRoute
   MfaDisableRoute: typeof MfaDisableRoute
   MfaSetupRoute: typeof MfaSetupRoute
   WeightInfoRoute: typeof WeightInfoRoute
@@ -276,6 +314,20 @@ declare module '@tanstack/react-router' {
       path: '/graduation-form'
       fullPath: '/graduation-form'
       preLoaderRoute: typeof GraduationFormRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/image-cropper': {
+      id: '/image-cropper'
+      path: '/image-cropper'
+      fullPath: '/image-cropper'
+      preLoaderRoute: typeof ImageCropperRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/join-academy': {
+      id: '/join-academy'
+      path: '/join-academy'
+      fullPath: '/join-academy'
+      preLoaderRoute: typeof JoinAcademyRouteImport
       parentRoute: typeof rootRouteImport
     }
     '/mfa-disable': {
@@ -390,16 +442,25 @@ declare module '@tanstack/react-router' {
       preLoaderRoute: typeof apptabsDesignRouteImport
       parentRoute: typeof appRouteRoute
     }
+    '/(app)/(tabs)/profil': {
+      id: '/(app)/(tabs)/profil'
+      path: '/profil'
+      fullPath: '/profil'
+      preLoaderRoute: typeof apptabsProfilRouteImport
+      parentRoute: typeof appRouteRoute
+    }
   }
 }
 
 interface appRouteRouteChildren {
   apptabsDesignRoute: typeof apptabsDesignRoute
+  apptabsProfilRoute: typeof apptabsProfilRoute
   apptabsIndexRoute: typeof apptabsIndexRoute
 }
 
 const appRouteRouteChildren: appRouteRouteChildren = {
   apptabsDesignRoute: apptabsDesignRoute,
+  apptabsProfilRoute: apptabsProfilRoute,
   apptabsIndexRoute: apptabsIndexRoute,
 }
 
@@ -443,6 +504,8 @@ const rootRouteChildren: RootRouteChildren = {
   appRouteRoute: appRouteRouteWithChildren,
   authRouteRoute: authRouteRouteWithChildren,
   GraduationFormRoute: GraduationFormRoute,
+  ImageCropperRoute: ImageCropperRoute,
+  JoinAcademyRoute: JoinAcademyRoute,
   MfaDisableRoute: MfaDisableRoute,
   MfaSetupRoute: MfaSetupRoute,
   WeightInfoRoute: WeightInfoRoute,

@@ -42,3 +42,14 @@ export const WEIGHT_TABLE_NOGI: Record<string, Limits> = {
 export function formatWeightLimit(limit: number): string {
   return `- ${limit.toFixed(1).replace('.', ',')} kg`;
 }
+
+const SEX_SPECIFIC = /^([a-z_]+)_[mf]$/;
+
+/** A simplified class, or a sex-specific one ("meio_pesado_f"), by its label; anything else as it is. */
+export function getWeightCategoryLabel(value: string): string {
+  const find = (id: string) => WEIGHT_CATEGORIES_SIMPLIFIED.find((category) => category.value === id)?.label;
+  const direct = find(value);
+  if (direct) return direct;
+  const match = SEX_SPECIFIC.exec(value);
+  return (match && find(match[1])) || value;
+}

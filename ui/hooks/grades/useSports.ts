@@ -1,19 +1,43 @@
-import { useQuery } from '@tanstack/react-query';
-import { graduationsApi } from '@/services/graduationsApi';
+import { queryOptions, useQuery } from '@tanstack/react-query';
+import { graduationsApi, type Sport } from '@/services/graduationsApi';
+import { useReferenceDataStore } from '@/stores/referenceDataStore';
+import { REFERENCE_STALE_TIME_MS, useSeedFromStore } from './referenceSeed';
 
 export const SPORTS_QUERY_KEY = 'sports';
 
-export function useSports() {
-  return useQuery({
+async function fetchSports(): Promise<Sport[]> {
+  const sports = await graduationsApi.getSports();
+  useReferenceDataStore.getState().setSports(sports);
+  return sports;
+}
+
+/** The sports list, each answer kept in the reference-data cache. */
+export const sportsQueryOptions = () =>
+  queryOptions({
     queryKey: [SPORTS_QUERY_KEY],
-    queryFn: graduationsApi.getSports,
-    staleTime: 24 * 60 * 60 * 1000,
+    queryFn: fetchSports,
+    staleTime: REFERENCE_STALE_TIME_MS,
+  });
+
+/** Starts from the stored list and asks the service again on every mount and window focus. */
+export function useSports() {
+  const stored = useReferenceDataStore((state) => state.sports);
+  const query = useQuery({
+    ...sportsQueryOptions(),
+    initialData: () => useReferenceDataStore.getState().sports ?? undefined,
+    initialDataUpdatedAt: 0,
     refetchOnMount: 'always',
     refetchOnWindowFocus: 'always',
   });
+  useSeedFromStore([SPORTS_QUERY_KEY], stored);
+  return query;
+}
+
+export function graduatableSports(sports: Sport[] | undefined): Sport[] | undefined {
+  return sports?.filter((sport) => sport.canGraduate);
 }
 
 export function useGraduatableSports() {
   const sports = useSports();
-  return { ...sports, data: sports.data?.filter((sport) => sport.canGraduate) };
+  return { ...sports, data: graduatableSports(sports.data) };
 }
