@@ -26,7 +26,7 @@ export function SecuritySection() {
           {status.isPending ? (
             <Loader size="xs" />
           ) : (
-            <Badge color={enabled ? 'green' : 'gray'} variant="light">
+            <Badge color={enabled ? 'green' : 'gray'} variant="light" style={{ flex: 'none' }}>
               {enabled ? t('mfaSettings.enabled') : t('mfaSettings.disabled')}
             </Badge>
           )}

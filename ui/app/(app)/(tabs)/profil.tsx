@@ -14,7 +14,7 @@ import {
   Title,
 } from '@mantine/core';
 import { createFileRoute, useRouter } from '@tanstack/react-router';
-import { useEffect, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Icon } from '@/components/Icon';
 import { SecuritySection } from '@/components/auth/SecuritySection';
@@ -60,13 +60,14 @@ function useRouteExists() {
 
 /** The current academy's record: the user's own when it is the current one, else the cached one. */
 function useCurrentAcademy(): Academy | null {
-  return useProfileStore((state) => {
-    const id = state.activeAcademyId;
+  const id = useProfileStore((state) => state.activeAcademyId);
+  const own = useProfileStore((state) => state.user?.academy ?? null);
+  const cached = useProfileStore((state) => (id === null ? undefined : state.academiesCache[id]));
+  return useMemo(() => {
     if (id === null) return null;
-    const own = state.user?.academy;
-    if (own && own.id === id) return { ...state.academiesCache[id], ...own } as Academy;
-    return state.academiesCache[id] ?? null;
-  });
+    if (own && own.id === id) return { ...cached, ...own } as Academy;
+    return cached ?? null;
+  }, [id, own, cached]);
 }
 
 function academyAddress(academy: Academy): string | null {
