@@ -1,5 +1,7 @@
 import type { AcademyAddress } from '@/services/academiesApi';
 import { apiClient } from '@/services/apiClient';
+import { placeSearch } from '@/services/places/placeSearch';
+import type { PlaceDetails, PlacePrediction, PlaceSessionToken } from '@/services/places/types';
 import { unwrap, unwrapList } from '@/services/serviceTable';
 
 /** What the address form sends; the place's details are left out when the place is unchanged. */
@@ -32,5 +34,18 @@ export const addressesApi = {
 
   async deleteAddress(academyId: number, addressId: number): Promise<void> {
     await apiClient.delete(`/api/academies/${academyId}/addresses/${addressId}`);
+  },
+
+  // The place search runs beside the service (offline gazetteer or an online provider).
+  generateSessionToken(): PlaceSessionToken {
+    return placeSearch.generateSessionToken();
+  },
+
+  autocomplete(input: string, token?: PlaceSessionToken | null): Promise<PlacePrediction[]> {
+    return placeSearch.autocomplete(input, token);
+  },
+
+  getPlaceDetails(placeId: string, token?: PlaceSessionToken | null): Promise<PlaceDetails | null> {
+    return placeSearch.getPlaceDetails(placeId, token);
   },
 };
