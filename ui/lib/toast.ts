@@ -23,15 +23,16 @@ export const useToastStore = create<ToastState>()((set) => ({
   dismiss: (id) => set((state) => ({ toasts: state.toasts.filter((toast) => toast.id !== id) })),
 }));
 
-function show(kind: ToastKind, title: string, message?: string): void {
+function show(kind: ToastKind, title: string, message?: string, durationMs = TOAST_DURATION_MS): void {
   const toast: Toast = { id: nextId++, kind, title, message };
   useToastStore.setState((state) => ({ toasts: [...state.toasts, toast] }));
-  setTimeout(() => useToastStore.getState().dismiss(toast.id), TOAST_DURATION_MS);
+  setTimeout(() => useToastStore.getState().dismiss(toast.id), durationMs);
 }
 
 /** Short messages that go away by themselves; callable from any code, drawn by the toast host. */
 export const toast = {
-  success: (title: string, message?: string) => show('success', title, message),
-  error: (title: string, message?: string) => show('error', title, message),
-  info: (title: string, message?: string) => show('info', title, message),
+  success: (title: string, message?: string, durationMs?: number) =>
+    show('success', title, message, durationMs),
+  error: (title: string, message?: string, durationMs?: number) => show('error', title, message, durationMs),
+  info: (title: string, message?: string, durationMs?: number) => show('info', title, message, durationMs),
 };

@@ -1,0 +1,126 @@
+import { useMutation, useQueryClient, type QueryClient } from '@tanstack/react-query';
+import { academiesApi, type Academy } from '@/services/academiesApi';
+import { useProfileStore } from '@/stores/profileStore';
+
+const ACADEMIES = 'academies';
+
+/** Raised before any request when a picture is changed without knowing the academy. */
+export const ACADEMY_NOT_FOUND = 'Académie introuvable';
+
+export type AcademyPictureKind = 'logo' | 'cover';
+
+/** The fields that point at each picture; a deletion the service did not describe clears them. */
+const PICTURE_FIELDS: Record<AcademyPictureKind, string[]> = {
+  logo: ['profilePictureUrl', 'profile_picture_url', 'profile_picture_id', 'profile_picture'],
+  cover: ['coverPictureUrl', 'cover_picture_url', 'coverPictureId', 'cover_picture_id'],
+};
+
+export const academyPictureMutationKey = (kind: AcademyPictureKind, academyId: number | null | undefined) => [
+  ACADEMIES,
+  academyId ?? null,
+  kind,
+];
+
+function requireAcademyId(academyId: number | null | undefined): number {
+  if (typeof academyId !== 'number' || !Number.isFinite(academyId) || academyId <= 0) {
+    throw new Error(ACADEMY_NOT_FOUND);
+  }
+  return academyId;
+}
+
+/** Presigns, sends the bytes to storage, then attaches the stored picture to the academy. */
+export async function uploadAcademyPicture(
+  kind: AcademyPictureKind,
+  academyId: number | null | undefined,
+  localUri: string,
+): Promise<Academy | null> {
+  const id = requireAcademyId(academyId);
+  if (kind === 'logo') {
+    const upload = await academiesApi.getAcademyPhotoPresignUrl(id);
+    await academiesApi.uploadAcademyPhotoToStorage(upload.presignedUrl, upload.fields, localUri);
+    return academiesApi.saveAcademyPhoto(id, upload.photoId);
+  }
+  const upload = await academiesApi.getAcademyCoverPresignUrl(id);
+  await academiesApi.uploadAcademyCoverToStorage(upload.presignedUrl, upload.fields, localUri);
+  return academiesApi.saveAcademyCover(id, upload.photoId);
+}
+
+/** The copy of the academy the client already holds: the profile's cache, else the user's own. */
+function cachedAcademy(academyId: number): Academy | null {
+  const { academiesCache, user } = useProfileStore.getState();
+  const cached = academiesCache[academyId];
+  if (cached) return cached;
+  const own = user?.academy as Academy | null | undefined;
+  return own?.id === academyId ? own : null;
+}
+
+function withoutPicture(academy: Academy, kind: AcademyPictureKind): Academy {
+  const cleared: Academy = { ...academy };
+  // null rather than absent: the cache merges updates into what it holds.
+  for (const field of PICTURE_FIELDS[kind]) cleared[field] = null;
+  return cleared;
+}
+
+/**
+ * Deletes the picture and settles on the academy as it now is: the service's answer, else a
+ * fresh read, else the held copy without the picture. None at all when nothing is known of it.
+ */
+export async function deleteAcademyPicture(
+  kind: AcademyPictureKind,
+  academyId: number | null | undefined,
+): Promise<Academy | null> {
+  const id = requireAcademyId(academyId);
+  const answer =
+    kind === 'logo' ? await academiesApi.deleteAcademyPhoto(id) : await academiesApi.deleteAcademyCover(id);
+  if (answer) return answer;
+  try {
+    return await academiesApi.getAcademyById(id);
+  } catch (error) {
+    console.warn('[AcademyPictures] Reading the academy after the deletion failed', error);
+    const held = cachedAcademy(id);
+    return held ? withoutPicture(held, kind) : null;
+  }
+}
+
+/** The changed academy goes into the profile's cache; the lists and details are read again. */
+export async function afterAcademyPictureChange(
+  queryClient: QueryClient,
+  academyId: number | null | undefined,
+  academy: Academy | null,
+): Promise<void> {
+  if (academy) {
+    useProfileStore.getState().setAcademyInCache(academy);
+    // Screens reading the details see the change even when reading them again fails.
+    queryClient.setQueryData([ACADEMIES, academyId], academy);
+  }
+  const keys: unknown[][] = [[ACADEMIES], [ACADEMIES, academyId]];
+  if (academy) keys.push(['user', 'academies']);
+  await Promise.all(keys.map((queryKey) => queryClient.invalidateQueries({ queryKey })));
+}
+
+function useUploadAcademyPicture(kind: AcademyPictureKind, academyId: number | null | undefined) {
+  const queryClient = useQueryClient();
+  return useMutation({
+    mutationKey: academyPictureMutationKey(kind, academyId),
+    mutationFn: (localUri: string) => uploadAcademyPicture(kind, academyId, localUri),
+    onSuccess: (academy) => afterAcademyPictureChange(queryClient, academyId, academy),
+  });
+}
+
+function useDeleteAcademyPicture(kind: AcademyPictureKind, academyId: number | null | undefined) {
+  const queryClient = useQueryClient();
+  return useMutation({
+    mutationKey: academyPictureMutationKey(kind, academyId),
+    mutationFn: () => deleteAcademyPicture(kind, academyId),
+    onSuccess: (academy) => afterAcademyPictureChange(queryClient, academyId, academy),
+  });
+}
+
+export const useUploadAcademyPhoto = (academyId: number | null | undefined) =>
+  useUploadAcademyPicture('logo', academyId);
+export const useDeleteAcademyPhoto = (academyId: number | null | undefined) =>
+  useDeleteAcademyPicture('logo', academyId);
+export const useUploadAcademyCoverPhoto = (academyId: number | null | undefined) =>
+  useUploadAcademyPicture('cover', academyId);
+export const useDeleteAcademyCoverPhoto = (academyId: number | null | undefined) =>
+  useDeleteAcademyPicture('cover', academyId);
