@@ -11,6 +11,7 @@
 import { Route as rootRouteImport } from './__root'
 import { Route as appRouteRouteImport } from './(app)/route'
 import { Route as authRouteRouteImport } from './(auth)/route'
+import { Route as GooglePlacesSearchRouteImport } from './google-places-search'
 import { Route as GraduationFormRouteImport } from './graduation-form'
 import { Route as ImageCropperRouteImport } from './image-cropper'
 import { Route as JoinAcademyRouteImport } from './join-academy'
@@ -31,6 +32,7 @@ import { Route as authVerifyEmailRouteImport } from './(auth)/verify-email'
 import { Route as apptabsIndexRouteImport } from './(app)/(tabs)/index'
 import { Route as apptabsDesignRouteImport } from './(app)/(tabs)/design'
 import { Route as apptabsProfilRouteImport } from './(app)/(tabs)/profil'
+import { Route as appOwnerAcademyEditRouteImport } from './(app)/owner/academy-edit'
 
 const appRouteRoute = appRouteRouteImport.update({
   id: '/(app)',
@@ -38,6 +40,11 @@ const appRouteRoute = appRouteRouteImport.update({
 } as any)
 const authRouteRoute = authRouteRouteImport.update({
   id: '/(auth)',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const GooglePlacesSearchRoute = GooglePlacesSearchRouteImport.update({
+  id: '/google-places-search',
+  path: '/google-places-search',
   getParentRoute: () => rootRouteImport,
 } as any)
 const GraduationFormRoute = GraduationFormRouteImport.update({
@@ -141,9 +148,15 @@ const apptabsProfilRoute = apptabsProfilRouteImport.update({
   path: '/profil',
   getParentRoute: () => appRouteRoute,
 } as any)
+const appOwnerAcademyEditRoute = appOwnerAcademyEditRouteImport.update({
+  id: '/owner/academy-edit',
+  path: '/owner/academy-edit',
+  getParentRoute: () => appRouteRoute,
+} as any)
 
 export interface FileRoutesByFullPath {
   '/': typeof apptabsIndexRoute
+  '/google-places-search': typeof GooglePlacesSearchRoute
   '/graduation-form': typeof GraduationFormRoute
   '/image-cropper': typeof ImageCropperRoute
   '/join-academy': typeof JoinAcademyRoute
@@ -163,9 +176,11 @@ export interface FileRoutesByFullPath {
   '/verify-email': typeof authVerifyEmailRoute
   '/design': typeof apptabsDesignRoute
   '/profil': typeof apptabsProfilRoute
+  '/owner/academy-edit': typeof appOwnerAcademyEditRoute
 }
 export interface FileRoutesByTo {
   '/': typeof apptabsIndexRoute
+  '/google-places-search': typeof GooglePlacesSearchRoute
   '/graduation-form': typeof GraduationFormRoute
   '/image-cropper': typeof ImageCropperRoute
   '/join-academy': typeof JoinAcademyRoute
@@ -185,11 +200,13 @@ export interface FileRoutesByTo {
   '/verify-email': typeof authVerifyEmailRoute
   '/design': typeof apptabsDesignRoute
   '/profil': typeof apptabsProfilRoute
+  '/owner/academy-edit': typeof appOwnerAcademyEditRoute
 }
 export interface FileRoutesById {
   __root__: typeof rootRouteImport
   '/(app)': typeof appRouteRouteWithChildren
   '/(auth)': typeof authRouteRouteWithChildren
+  '/google-places-search': typeof GooglePlacesSearchRoute
   '/graduation-form': typeof GraduationFormRoute
   '/image-cropper': typeof ImageCropperRoute
   '/join-academy': typeof JoinAcademyRoute
@@ -209,12 +226,14 @@ export interface FileRoutesById {
   '/(auth)/verify-email': typeof authVerifyEmailRoute
   '/(app)/(tabs)/design': typeof apptabsDesignRoute
   '/(app)/(tabs)/profil': typeof apptabsProfilRoute
+  '/(app)/owner/academy-edit': typeof appOwnerAcademyEditRoute
   '/(app)/(tabs)/': typeof apptabsIndexRoute
 }
 export interface FileRouteTypes {
   fileRoutesByFullPath: FileRoutesByFullPath
   fullPaths:
     | '/'
+    | '/google-places-search'
     | '/graduation-form'
     | '/image-cropper'
     | '/join-academy'
@@ -234,9 +253,11 @@ export interface FileRouteTypes {
     | '/verify-email'
     | '/design'
     | '/profil'
+    | '/owner/academy-edit'
   fileRoutesByTo: FileRoutesByTo
   to:
     | '/'
+    | '/google-places-search'
     | '/graduation-form'
     | '/image-cropper'
     | '/join-academy'
@@ -256,10 +277,12 @@ export interface FileRouteTypes {
     | '/verify-email'
     | '/design'
     | '/profil'
+    | '/owner/academy-edit'
   id:
     | '__root__'
     | '/(app)'
     | '/(auth)'
+    | '/google-places-search'
     | '/graduation-form'
     | '/image-cropper'
     | '/join-academy'
@@ -279,12 +302,14 @@ export interface FileRouteTypes {
     | '/(auth)/verify-email'
     | '/(app)/(tabs)/design'
     | '/(app)/(tabs)/profil'
+    | '/(app)/owner/academy-edit'
     | '/(app)/(tabs)/'
   fileRoutesById: FileRoutesById
 }
 export interface RootRouteChildren {
   appRouteRoute: typeof appRouteRouteWithChildren
   authRouteRoute: typeof authRouteRouteWithChildren
+  GooglePlacesSearchRoute: typeof GooglePlacesSearchRoute
   GraduationFormRoute: typeof GraduationFormRoute
   ImageCropperRoute: typeof ImageCropperRoute
   JoinAcademyRoute: typeof JoinAcademyRoute
@@ -307,6 +332,13 @@ declare module '@tanstack/react-router' {
       path: ''
       fullPath: '/'
       preLoaderRoute: typeof authRouteRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/google-places-search': {
+      id: '/google-places-search'
+      path: '/google-places-search'
+      fullPath: '/google-places-search'
+      preLoaderRoute: typeof GooglePlacesSearchRouteImport
       parentRoute: typeof rootRouteImport
     }
     '/graduation-form': {
@@ -449,18 +481,27 @@ declare module '@tanstack/react-router' {
       preLoaderRoute: typeof apptabsProfilRouteImport
       parentRoute: typeof appRouteRoute
     }
+    '/(app)/owner/academy-edit': {
+      id: '/(app)/owner/academy-edit'
+      path: '/owner/academy-edit'
+      fullPath: '/owner/academy-edit'
+      preLoaderRoute: typeof appOwnerAcademyEditRouteImport
+      parentRoute: typeof appRouteRoute
+    }
   }
 }
 
 interface appRouteRouteChildren {
   apptabsDesignRoute: typeof apptabsDesignRoute
   apptabsProfilRoute: typeof apptabsProfilRoute
+  appOwnerAcademyEditRoute: typeof appOwnerAcademyEditRoute
   apptabsIndexRoute: typeof apptabsIndexRoute
 }
 
 const appRouteRouteChildren: appRouteRouteChildren = {
   apptabsDesignRoute: apptabsDesignRoute,
   apptabsProfilRoute: apptabsProfilRoute,
+  appOwnerAcademyEditRoute: appOwnerAcademyEditRoute,
   apptabsIndexRoute: apptabsIndexRoute,
 }
 
@@ -503,6 +544,7 @@ const authRouteRouteWithChildren = authRouteRoute._addFileChildren(
 const rootRouteChildren: RootRouteChildren = {
   appRouteRoute: appRouteRouteWithChildren,
   authRouteRoute: authRouteRouteWithChildren,
+  GooglePlacesSearchRoute: GooglePlacesSearchRoute,
   GraduationFormRoute: GraduationFormRoute,
   ImageCropperRoute: ImageCropperRoute,
   JoinAcademyRoute: JoinAcademyRoute,

@@ -206,7 +206,7 @@ function SuccessStep() {
   const { t } = useTranslation('onboarding');
   const enter = () => {
     analytics.track('onboarding_completed', { path: 'create', academy_created: false });
-    enterApplication();
+    void enterApplication();
   };
   return (
     <Stack gap="lg" align="center" ta="center">

@@ -156,7 +156,7 @@ function SignupScreen() {
         toast.info(t('signup.someGraduationsFailed'));
         await new Promise((resolve) => setTimeout(resolve, TOAST_READING_MS));
       }
-      enterApplicationAfterSignup();
+      await enterApplicationAfterSignup();
     } catch (error) {
       setFinishing(false);
       const message = (error instanceof Error && error.message) || t('common:errors.generic');

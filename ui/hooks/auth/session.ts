@@ -16,6 +16,7 @@ import { markEverLoggedIn } from '@/stores/onboardingStore';
 import { useProfileStore } from '@/stores/profileStore';
 import { isDesktopHost, isWebBrowser } from '@/utils/platform';
 import { platformStorage } from '@/utils/platformStorage';
+import { destinationAfterSignIn } from './pendingDeepLink';
 import { loginFailureMessage, SessionError, signupFailureMessage } from './sessionErrors';
 
 export const RESTORE_TIMEOUT_MS = 5000;
@@ -25,6 +26,8 @@ export interface SessionNavigation {
   toMfaVerify(search: { challengeToken: string; email: string }): void;
   /** Replaces the current screen with the application's home without reloading the page. */
   replaceWithHome(): void;
+  /** Replaces the current screen with another path of the application, without reloading. */
+  replaceWithPath?(path: string): void;
 }
 
 let navigation: SessionNavigation = {
@@ -39,15 +42,21 @@ export function setSessionNavigation(next: SessionNavigation): void {
   navigation = next;
 }
 
-/** Signing in ends with a full reload at the home screen, so nothing of a previous visitor stays. */
-export function enterApplication(): void {
-  loadPageInPlace('/');
+/**
+ * Signing in ends with a full reload, so nothing of a previous visitor stays: at the home
+ * screen, or at the screen the visitor was sent away from to sign in (an invitation link).
+ */
+export async function enterApplication(): Promise<void> {
+  loadPageInPlace(await destinationAfterSignIn('/'));
 }
 
-/** After sign-up the desktop host changes screen in place; a plain browser reloads at "/". */
-export function enterApplicationAfterSignup(): void {
-  if (isDesktopHost()) navigation.replaceWithHome();
-  else enterApplication();
+/** After sign-up the desktop host changes screen in place; a plain browser reloads. */
+export async function enterApplicationAfterSignup(): Promise<void> {
+  if (!isDesktopHost()) return enterApplication();
+  const destination = await destinationAfterSignIn('/');
+  if (destination === '/') navigation.replaceWithHome();
+  else if (navigation.replaceWithPath) navigation.replaceWithPath(destination);
+  else loadPageInPlace(destination);
 }
 
 function storeUser(user: User): void {
@@ -176,7 +185,7 @@ export async function login(email: string, password: string): Promise<void> {
     analytics.track('user_logged_in', { user_id: user.id, role: user.role });
     identify(user, user.role ? { role: user.role } : {});
     markEverLoggedIn();
-    enterApplication();
+    await enterApplication();
   } finally {
     useAuthStore.getState().setLoading(false);
   }
@@ -205,7 +214,7 @@ export async function signup(data: SignupData, options: { skipNavigation?: boole
     }
     identify(user, { firstSignupDate: firstSignup });
     markEverLoggedIn();
-    if (!options.skipNavigation) enterApplicationAfterSignup();
+    if (!options.skipNavigation) await enterApplicationAfterSignup();
     return user;
   } finally {
     useAuthStore.getState().setLoading(false);
@@ -221,7 +230,7 @@ export async function finishMfaLogin(tokens: TokenSet): Promise<void> {
   } catch (error) {
     console.warn('Failed to fetch user profile after MFA:', error);
   }
-  enterApplication();
+  await enterApplication();
 }
 
 export async function logout(): Promise<void> {

@@ -2,6 +2,9 @@ import { Box, Group, SegmentedControl, Stack } from '@mantine/core';
 import { createFileRoute } from '@tanstack/react-router';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
+import { NoAcademyView } from '@/components/gating/NoAcademyView';
+import { PendingAcademyView } from '@/components/gating/PendingAcademyView';
+import { PendingApprovalView } from '@/components/gating/PendingApprovalView';
 import { AcademyChooserTrigger } from '@/components/navigation/AcademyChooser';
 import { useCurrentAcademyRefresh } from '@/hooks/academies/useCurrentAcademyRefresh';
 import { useResponsiveLayout } from '@/hooks/navigation/useResponsiveLayout';
@@ -13,14 +16,16 @@ import { homeViewFor } from '@/utils/homeView';
 type ScheduleTab = 'cours' | 'inscriptions' | 'todo';
 
 /**
- * The home screen. The pending-academy, no-academy and pending-approval views and the contents
- * of the three schedule tabs belong to their own features and take their place here as they land.
+ * The home screen: a draft academy, no academy or a membership not (or no longer) accepted
+ * each have their own view; otherwise the schedule. The contents of the three schedule tabs
+ * belong to their own features and take their place here as they land.
  */
 function HomeScreen() {
   const { t } = useTranslation('classes');
   const { isMobile, contentMaxWidth } = useResponsiveLayout();
   const activeAcademyId = useActiveAcademyId();
   const academyIsDraft = useProfileStore((state) => state.user?.academy?.draft === true);
+  const academyName = useProfileStore((state) => state.user?.academy?.name ?? '');
   const status = useUserAcademyStatus();
   const [tab, setTab] = useState<ScheduleTab>('cours');
   useCurrentAcademyRefresh();
@@ -30,7 +35,15 @@ function HomeScreen() {
   return (
     <Box mx="auto" w="100%" maw={contentMaxWidth} p="md" data-testid="home-screen" data-view={view}>
       <Stack gap="md">
-        {isMobile && (
+        {view === 'pendingAcademy' && <PendingAcademyView academyName={academyName} />}
+        {view === 'noAcademy' && <NoAcademyView />}
+        {view === 'pendingApproval' && (
+          <PendingApprovalView
+            academyName={academyName || t('fallback.academyName')}
+            status={status === 'blocked' ? 'blocked' : 'pending_for_approval'}
+          />
+        )}
+        {view === 'schedule' && isMobile && (
           <Group>
             <AcademyChooserTrigger variant="header" />
           </Group>

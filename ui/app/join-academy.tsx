@@ -1,0 +1,39 @@
+import { createFileRoute, useNavigate, useRouterState } from '@tanstack/react-router';
+import { useEffect } from 'react';
+import { JoinAcademyForm } from '@/components/academy/JoinAcademyForm';
+import { storePendingDeepLink } from '@/hooks/auth/pendingDeepLink';
+import { useIsAuthenticated, useIsInitializing } from '@/stores/authStore';
+import { joinAcademyPath } from '@/utils/inviteLink';
+
+interface JoinAcademySearch {
+  code?: string;
+}
+
+export const Route = createFileRoute('/join-academy')({
+  validateSearch: (search: Record<string, unknown>): JoinAcademySearch => {
+    const code = search.code;
+    return typeof code === 'string' || typeof code === 'number' ? { code: String(code) } : {};
+  },
+  component: JoinAcademyScreen,
+});
+
+function JoinAcademyScreen() {
+  // Read as typed: the router's own parsing would turn a code such as "1E10" into a number.
+  const linkCode = useRouterState({
+    select: (state) => new URLSearchParams(state.location.searchStr).get('code') ?? undefined,
+  });
+  const initializing = useIsInitializing();
+  const signedIn = useIsAuthenticated();
+  const navigate = useNavigate();
+
+  useEffect(() => {
+    if (initializing || signedIn) return;
+    // A visitor with an invitation link creates his account first, then comes back here.
+    void storePendingDeepLink(joinAcademyPath(linkCode)).then(() =>
+      navigate({ to: '/signup', replace: true }),
+    );
+  }, [initializing, signedIn, linkCode, navigate]);
+
+  if (initializing || !signedIn) return null;
+  return <JoinAcademyForm initialCode={linkCode ?? ''} />;
+}

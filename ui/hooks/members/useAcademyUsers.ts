@@ -1,0 +1,18 @@
+import { keepPreviousData, useQuery } from '@tanstack/react-query';
+import { usersApi, type AcademyUsersFilters } from '@/services/usersApi';
+
+export const OWNER_USERS_QUERY_KEY = 'owner-users';
+
+/** One page of an academy's members; the previous page stays on screen while the next loads. */
+export function useAcademyUsers(
+  academyId: number | null | undefined,
+  filters: AcademyUsersFilters = {},
+  options: { enabled?: boolean } = {},
+) {
+  return useQuery({
+    queryKey: [OWNER_USERS_QUERY_KEY, academyId, filters],
+    queryFn: () => usersApi.getAcademyUsers(academyId!, filters),
+    enabled: academyId !== null && academyId !== undefined && options.enabled !== false,
+    placeholderData: keepPreviousData,
+  });
+}

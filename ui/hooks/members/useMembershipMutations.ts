@@ -1,0 +1,31 @@
+import { useMutation, useQueryClient } from '@tanstack/react-query';
+import { OWNER_USERS_QUERY_KEY } from '@/hooks/members/useAcademyUsers';
+import { usersApi } from '@/services/usersApi';
+import { useProfileStore } from '@/stores/profileStore';
+
+export const ACADEMY_ID_REQUIRED = 'Academy ID is required';
+
+/**
+ * Validate, block and exclude act on the current academy. Without one the action fails before
+ * any request: acting on whichever academy happened to be around would be worse than failing.
+ */
+function useCurrentAcademyMemberMutation<T>(act: (academyId: number, userId: number) => Promise<T>) {
+  const queryClient = useQueryClient();
+  return useMutation({
+    mutationFn: async (userId: number) => {
+      const academyId = useProfileStore.getState().activeAcademyId;
+      if (academyId === null) throw new Error(ACADEMY_ID_REQUIRED);
+      await act(academyId, userId);
+      return academyId;
+    },
+    onSuccess: (academyId) => queryClient.invalidateQueries({ queryKey: [OWNER_USERS_QUERY_KEY, academyId] }),
+  });
+}
+
+/** Pending or blocked → validated. */
+export const useValidateUser = () => useCurrentAcademyMemberMutation(usersApi.validateUser);
+
+export const useBlockUser = () => useCurrentAcademyMemberMutation(usersApi.blockUser);
+
+/** Removes the membership; the account stays. */
+export const useExcludeUser = () => useCurrentAcademyMemberMutation(usersApi.excludeUser);
