@@ -145,6 +145,20 @@ describe('the account hub', () => {
     await banner.getByTestId('email-verification-countdown').waitFor();
     await expect(banner.getByRole('button', { name: 'Resend' }).isDisabled()).resolves.toBe(true);
 
+    // The theme cycles system → light → dark → system, and the choice outlives a reload.
+    const themeButton = page.getByTestId('theme-mode-button');
+    await themeButton.click();
+    await themeButton.getByText('Light', { exact: true }).waitFor();
+    await themeButton.click();
+    await themeButton.getByText('Dark', { exact: true }).waitFor();
+    await page.reload();
+    await page.getByTestId('theme-mode-button').getByText('Dark', { exact: true }).waitFor();
+    await expect(page.evaluate(() => document.documentElement.dataset.mantineColorScheme)).resolves.toBe(
+      'dark',
+    );
+    await page.getByTestId('theme-mode-button').click();
+    await themeButton.getByText('System', { exact: true }).waitFor();
+
     await page.getByTestId('logout-button').click();
     const dialog = page.getByRole('dialog');
     await dialog.getByText('Are you sure you want to log out?').waitFor();
@@ -188,6 +202,12 @@ describe('the account hub', () => {
     await screenshots(session.page, 'hub-375');
     const width = await session.page.evaluate(() => document.documentElement.scrollWidth);
     expect(width).toBeLessThanOrEqual(375);
+
+    // The language sheet applies a choice at once.
+    await session.page.getByTestId('language-row').click();
+    await session.page.getByRole('radio', { name: 'Français' }).click();
+    await session.page.getByRole('heading', { name: 'Mon compte' }).waitFor();
+    await session.page.getByTestId('my-academy').getByText('Propriétaire').waitFor();
     await session.context.close();
   });
 });

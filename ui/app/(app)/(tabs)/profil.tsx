@@ -19,9 +19,9 @@ import { useTranslation } from 'react-i18next';
 import { Icon } from '@/components/Icon';
 import { SecuritySection } from '@/components/auth/SecuritySection';
 import { BeltDot } from '@/components/graduations/BeltDot';
+import { ProfilePhotoManager } from '@/components/pictures/ProfilePhotoManager';
 import { EmailVerificationBanner } from '@/components/profile/EmailVerificationBanner';
 import { LanguagePicker } from '@/components/profile/LanguagePicker';
-import { ProfileAvatar } from '@/components/profile/ProfileAvatar';
 import { ProfileRow, ProfileSection } from '@/components/profile/ProfileSection';
 import { ThemeVariantPicker } from '@/components/profile/ThemeVariantPicker';
 import { Config } from '@/constants/config';
@@ -465,7 +465,7 @@ function ProfileScreen() {
         {user.status === 'pending' && user.email && <EmailVerificationBanner email={user.email} />}
 
         <Stack align="center" gap="xs">
-          <ProfileAvatar user={user} size={120} />
+          <ProfilePhotoManager user={user} size={120} />
           <Text fw={600} size="lg" ta="center">
             {fullNameOf(user) ?? user.email}
           </Text>
