@@ -49,6 +49,8 @@ const COMPARED_FIELDS = [
   'profile_picture_id',
   'profilePictureUrl',
   'profile_picture_url',
+  'coverPictureId',
+  'coverPictureUrl',
   'join_code',
   'draft',
   'owner_id',

@@ -1,4 +1,4 @@
-import { useMutation, useQueryClient, type QueryClient } from '@tanstack/react-query';
+import { mutationOptions, useMutation, useQueryClient, type QueryClient } from '@tanstack/react-query';
 import { academiesApi, type Academy } from '@/services/academiesApi';
 import { useProfileStore } from '@/stores/profileStore';
 
@@ -98,22 +98,37 @@ export async function afterAcademyPictureChange(
   await Promise.all(keys.map((queryKey) => queryClient.invalidateQueries({ queryKey })));
 }
 
-function useUploadAcademyPicture(kind: AcademyPictureKind, academyId: number | null | undefined) {
-  const queryClient = useQueryClient();
-  return useMutation({
+/** What the upload mutations run; the hooks below and the tests share it. */
+export function academyPictureUploadOptions(
+  queryClient: QueryClient,
+  kind: AcademyPictureKind,
+  academyId: number | null | undefined,
+) {
+  return mutationOptions({
     mutationKey: academyPictureMutationKey(kind, academyId),
     mutationFn: (localUri: string) => uploadAcademyPicture(kind, academyId, localUri),
     onSuccess: (academy) => afterAcademyPictureChange(queryClient, academyId, academy),
   });
 }
 
-function useDeleteAcademyPicture(kind: AcademyPictureKind, academyId: number | null | undefined) {
-  const queryClient = useQueryClient();
-  return useMutation({
+export function academyPictureDeleteOptions(
+  queryClient: QueryClient,
+  kind: AcademyPictureKind,
+  academyId: number | null | undefined,
+) {
+  return mutationOptions({
     mutationKey: academyPictureMutationKey(kind, academyId),
     mutationFn: () => deleteAcademyPicture(kind, academyId),
     onSuccess: (academy) => afterAcademyPictureChange(queryClient, academyId, academy),
   });
+}
+
+function useUploadAcademyPicture(kind: AcademyPictureKind, academyId: number | null | undefined) {
+  return useMutation(academyPictureUploadOptions(useQueryClient(), kind, academyId));
+}
+
+function useDeleteAcademyPicture(kind: AcademyPictureKind, academyId: number | null | undefined) {
+  return useMutation(academyPictureDeleteOptions(useQueryClient(), kind, academyId));
 }
 
 export const useUploadAcademyPhoto = (academyId: number | null | undefined) =>

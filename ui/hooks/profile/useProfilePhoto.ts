@@ -1,4 +1,4 @@
-import { useMutation, useQueryClient } from '@tanstack/react-query';
+import { mutationOptions, useMutation, useQueryClient, type QueryClient } from '@tanstack/react-query';
 import type { User } from '@/services/authApi';
 import { uploadPhotoToStorage } from '@/services/pictureStorage';
 import { usersApi } from '@/services/usersApi';
@@ -27,12 +27,12 @@ export function mergePhotoAnswer(current: User | null, answer: User): User {
   };
 }
 
-export function useUploadProfilePhoto() {
-  const queryClient = useQueryClient();
-  return useMutation({
+/** What the photo mutations run; the hooks below and the tests share it. */
+export function profilePhotoUploadOptions(queryClient: QueryClient) {
+  return mutationOptions({
     mutationKey: PROFILE_PHOTO_MUTATION_KEY,
     mutationFn: uploadProfilePhoto,
-    onSuccess: async (user) => {
+    onSuccess: async (user: User) => {
       const profile = useProfileStore.getState();
       profile.setUser(mergePhotoAnswer(profile.user, user));
       await queryClient.invalidateQueries({ queryKey: ['users'] });
@@ -40,9 +40,8 @@ export function useUploadProfilePhoto() {
   });
 }
 
-export function useDeleteProfilePhoto() {
-  const queryClient = useQueryClient();
-  return useMutation({
+export function profilePhotoDeleteOptions(queryClient: QueryClient) {
+  return mutationOptions({
     mutationKey: PROFILE_PHOTO_MUTATION_KEY,
     mutationFn: () => usersApi.deleteProfilePhoto(),
     onSuccess: async () => {
@@ -50,4 +49,12 @@ export function useDeleteProfilePhoto() {
       await queryClient.invalidateQueries({ queryKey: ['users'] });
     },
   });
+}
+
+export function useUploadProfilePhoto() {
+  return useMutation(profilePhotoUploadOptions(useQueryClient()));
+}
+
+export function useDeleteProfilePhoto() {
+  return useMutation(profilePhotoDeleteOptions(useQueryClient()));
 }
