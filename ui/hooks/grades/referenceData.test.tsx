@@ -2,7 +2,8 @@ import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { act, renderHook, waitFor } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useGrades } from '@/hooks/grades/useGrades';
+import { useBeltLabel, useGrades } from '@/hooks/grades/useGrades';
+import { applyCatalogLanguage } from '@/i18n/i18n';
 import { usePreloadGrades } from '@/hooks/grades/usePreloadGrades';
 import { useGraduatableSports, useSports } from '@/hooks/grades/useSports';
 import { setApiLanguage } from '@/services/apiSession';
@@ -155,5 +156,17 @@ describe('preloading the grades at start', () => {
     await waitFor(() => expect(Object.keys(useReferenceDataStore.getState().gradesBySlug)).toHaveLength(2));
     expect(getGrades.mock.calls.map(([slug]) => slug).sort()).toEqual(['jjb', 'judo']);
     expect(client.getQueryData(['grades', 'judo', 'en'])).toEqual([blue('Blue')]);
+  });
+});
+
+describe('the label of a belt code', () => {
+  it('takes the stored grade name in the current language, else the belt table, else the code', async () => {
+    await applyCatalogLanguage('en');
+    useReferenceDataStore.getState().setGrades('jjb', 'fr', [blue('Bleue')]);
+    const { result } = renderHook(() => useBeltLabel());
+    expect(['Blue', 'Black3', 'Kimono'].map(result.current)).toEqual(['Blue', 'Black 3rd degree', 'Kimono']);
+
+    await act(async () => useReferenceDataStore.getState().setGrades('jjb', 'en', [blue('Blue belt')]));
+    expect(result.current('Blue')).toBe('Blue belt');
   });
 });
