@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "academies/access.hpp"
 #include "app/context.hpp"
 #include "auth/crypto.hpp"
 #include "server/validate.hpp"
@@ -75,29 +76,27 @@ std::optional<Credentials> credentials_by_id(soci::session& s, std::int64_t id) 
   return creds(s, "id = :id", nullptr, &id);
 }
 
-json::object to_json(soci::session& s, std::int64_t id) {
-  soci::row r;
-  s << "SELECT id, email, first_name, last_name, role, status, category, is_admin, birthday, "
-       "phone_number, country, "
-       "gender, belt_color, weight_category, age_category, profile_picture_url, "
-       "physical_condition, "
-       "condition_description, mfa_enabled, email_verified_at, created_at, updated_at FROM users "
-       "WHERE id = :id",
-      soci::use(id), soci::into(r);
-  if (!s.got_data()) throw ApiError(404, "user_not_found");
+const char* const kUserColumns =
+    "u.id, u.email, u.first_name, u.last_name, u.role, u.status, u.category, u.is_admin, "
+    "u.birthday, u.phone_number, u.country, u.gender, u.belt_color, u.weight_category, "
+    "u.age_category, u.profile_picture_url, u.physical_condition, u.condition_description, "
+    "u.mfa_enabled, u.email_verified_at, u.created_at, u.updated_at";
+
+json::object record(const soci::row& r, std::size_t first) {
   auto opt = [&](std::size_t i) -> json::value {
-    auto v = get_opt_str(r, i);
+    auto v = get_opt_str(r, first + i);
     return v ? json::value(*v) : json::value(nullptr);
   };
+  auto i64 = [&](std::size_t i) { return get_i64(r, first + i); };
   json::object u;
-  u["id"] = get_i64(r, 0);
-  u["email"] = get_str(r, 1);
-  u["firstName"] = get_str(r, 2);
-  u["lastName"] = get_str(r, 3);
-  u["role"] = get_str(r, 4);
-  u["status"] = get_str(r, 5);
-  u["category"] = get_str(r, 6);
-  u["is_admin"] = get_i64(r, 7) != 0;
+  u["id"] = i64(0);
+  u["email"] = get_str(r, first + 1);
+  u["firstName"] = get_str(r, first + 2);
+  u["lastName"] = get_str(r, first + 3);
+  u["role"] = get_str(r, first + 4);
+  u["status"] = get_str(r, first + 5);
+  u["category"] = get_str(r, first + 6);
+  u["is_admin"] = i64(7) != 0;
   u["user_roles"] = json::array();
   u["academy"] = nullptr;
   u["academy_id"] = nullptr;
@@ -111,10 +110,52 @@ json::object to_json(soci::session& s, std::int64_t id) {
   u["profilePictureUrl"] = opt(15);
   u["condition"] = opt(16);
   u["condition_description"] = opt(17);
-  u["mfa_enabled"] = get_i64(r, 18) != 0;
-  u["email_verified"] = storage::get_opt_i64(r, 19).has_value();
-  u["createdAt"] = iso8601(get_i64(r, 20));
-  u["updatedAt"] = iso8601(get_i64(r, 21));
+  u["mfa_enabled"] = i64(18) != 0;
+  u["email_verified"] = storage::get_opt_i64(r, first + 19).has_value();
+  u["createdAt"] = iso8601(i64(20));
+  u["updatedAt"] = iso8601(i64(21));
+  return u;
+}
+
+json::object role_entry(std::int64_t academy_id, const std::string& role, const std::string& status,
+                        std::int64_t created_at, std::int64_t updated_at) {
+  return json::object{{"academy_id", academy_id},
+                      {"role", role},
+                      {"status", status},
+                      {"createdAt", iso8601(created_at)},
+                      {"updatedAt", iso8601(updated_at)}};
+}
+
+json::object to_json(soci::session& s, std::int64_t id) {
+  soci::row r;
+  s << std::string("SELECT ") + kUserColumns + " FROM users u WHERE u.id = :id", soci::use(id),
+      soci::into(r);
+  if (!s.got_data()) throw ApiError(404, "user_not_found");
+  json::object u = record(r, 0);
+
+  // Every membership, oldest first; the newest one's academy is the user's academy, the one
+  // the client opens when nothing else was chosen.
+  json::array roles;
+  std::optional<std::int64_t> newest;
+  std::int64_t newest_at = 0;
+  soci::rowset<soci::row> rs =
+      (s.prepare << "SELECT academy_id, role, status, created_at, updated_at FROM user_roles "
+                    "WHERE user_id = :u ORDER BY created_at, id",
+       soci::use(id));
+  for (const auto& m : rs) {
+    std::int64_t at = get_i64(m, 3);
+    roles.push_back(role_entry(get_i64(m, 0), get_str(m, 1), get_str(m, 2), at, get_i64(m, 4)));
+    if (!newest || at >= newest_at) {
+      newest = get_i64(m, 0);
+      newest_at = at;
+    }
+  }
+  u["user_roles"] = std::move(roles);
+  if (newest) {
+    Caller self{id, 0, u["is_admin"].as_bool()};
+    u["academy"] = academies::academy_json(s, *newest, self);
+    u["academy_id"] = *newest;
+  }
   return u;
 }
 

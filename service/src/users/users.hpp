@@ -38,9 +38,18 @@ struct Credentials {
 std::optional<Credentials> credentials_by_email(soci::session& s, const std::string& email);
 std::optional<Credentials> credentials_by_id(soci::session& s, std::int64_t id);
 
-// The signed-in `User` record as the client reads it (user_roles empty and academy null until
-// academies land).
+// The `User` record as the client reads it: every membership in `user_roles`, and the academy
+// of the newest membership in `academy` / `academy_id`.
 json::object to_json(soci::session& s, std::int64_t id);
+
+// The user columns `record` reads, qualified by the alias `u` ("FROM users u").
+extern const char* const kUserColumns;
+// The `User` record of a row whose user columns (kUserColumns) start at `first`, with
+// `user_roles` empty and no academy.
+json::object record(const soci::row& r, std::size_t first = 0);
+// One `UserRoleEntry`.
+json::object role_entry(std::int64_t academy_id, const std::string& role, const std::string& status,
+                        std::int64_t created_at, std::int64_t updated_at);
 
 // usersApi routes of this issue (GET/DELETE /api/users/me).
 RouteTable routes(AppContext& ctx);
