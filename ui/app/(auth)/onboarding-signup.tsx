@@ -14,18 +14,19 @@ import {
 import { createFileRoute, Link, useNavigate } from '@tanstack/react-router';
 import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
+import { DraftAcademyForm } from '@/components/academies/DraftAcademyForm';
 import { AuthSplitFrame } from '@/components/auth/AuthSplitFrame';
 import { FormBanner } from '@/components/auth/FormBanner';
 import { NewPasswordField } from '@/components/auth/NewPasswordField';
 import { Icon } from '@/components/Icon';
+import { useCreateDraftAcademy } from '@/hooks/academies/useCreateDraftAcademy';
 import { enterApplication } from '@/hooks/auth/session';
 import { useAuth } from '@/hooks/auth/useAuth';
 import { analytics } from '@/lib/analytics';
 import { accountFieldErrors } from '@/utils/passwordRules';
 
-// The academy step (3) joins the wizard with academy creation; until then account leads to success.
 const STEPS = ['choice', 'welcome', 'account', 'academy', 'success'] as const;
-type Step = 0 | 1 | 2 | 4;
+type Step = 0 | 1 | 2 | 3 | 4;
 
 export const Route = createFileRoute('/(auth)/onboarding-signup')({
   validateSearch: (search: Record<string, unknown>): { step?: 'owner' } =>
@@ -202,10 +203,56 @@ function AccountStep({ onDone }: { onDone(): void }) {
   );
 }
 
-function SuccessStep() {
+/** The new owner files his academy request; it waits for the platform's approval. */
+function AcademyStep({ onCreated, onSkip }: { onCreated(): void; onSkip(): void }) {
+  const { t } = useTranslation('onboarding');
+  const { refreshUserProfile } = useAuth();
+  const create = useCreateDraftAcademy();
+  const [failure, setFailure] = useState<string | null>(null);
+
+  const submit = async (body: Parameters<typeof create.mutateAsync>[0]) => {
+    setFailure(null);
+    try {
+      const academy = await create.mutateAsync(body);
+      analytics.track('academy_created', {
+        academy_id: academy.id,
+        academy_name: body.name,
+        size: body.size,
+      });
+    } catch (error) {
+      setFailure((error instanceof Error && error.message) || t('errors.academyFailed'));
+      return;
+    }
+    // The request is filed: a failed refresh only delays the new membership until the next start.
+    await refreshUserProfile().catch((error: unknown) =>
+      console.warn('[Onboarding] Profile refresh after academy creation failed', error),
+    );
+    onCreated();
+  };
+
+  return (
+    <Stack gap="md">
+      <Title order={2}>{t('academy.title')}</Title>
+      <Text c="dimmed">{t('academy.subtitle')}</Text>
+      <DraftAcademyForm
+        onSubmit={(body) => void submit(body)}
+        busy={create.isPending}
+        failure={failure}
+        submitLabel={t('academy.submit')}
+        secondaryAction={
+          <Button variant="subtle" onClick={onSkip} disabled={create.isPending}>
+            {t('academy.skipButton')}
+          </Button>
+        }
+      />
+    </Stack>
+  );
+}
+
+function SuccessStep({ academyCreated }: { academyCreated: boolean }) {
   const { t } = useTranslation('onboarding');
   const enter = () => {
-    analytics.track('onboarding_completed', { path: 'create', academy_created: false });
+    analytics.track('onboarding_completed', { path: 'create', academy_created: academyCreated });
     void enterApplication();
   };
   return (
@@ -214,7 +261,7 @@ function SuccessStep() {
         <Icon name="celebration" size={56} />
       </Text>
       <Title order={2}>{t('success.title')}</Title>
-      <Text c="dimmed">{t('success.message')}</Text>
+      <Text c="dimmed">{t(academyCreated ? 'success.academyMessage' : 'success.message')}</Text>
       <Button onClick={enter}>{t('success.button')}</Button>
     </Stack>
   );
@@ -223,6 +270,7 @@ function SuccessStep() {
 function OnboardingSignupScreen() {
   const search = Route.useSearch();
   const [step, setStep] = useState<Step>(search.step === 'owner' ? 1 : 0);
+  const [academyCreated, setAcademyCreated] = useState(false);
   const stepRef = useRef<Step>(step);
   useEffect(() => {
     stepRef.current = step;
@@ -237,7 +285,7 @@ function OnboardingSignupScreen() {
     [],
   );
 
-  const progress = step === 2 ? 33 : step === 4 ? 100 : null;
+  const progress = step === 2 ? 33 : step === 3 ? 66 : step === 4 ? 100 : null;
   return (
     <AuthSplitFrame>
       <Stack gap="lg">
@@ -252,8 +300,17 @@ function OnboardingSignupScreen() {
             />
           )}
           {step === 1 && <WelcomeStep onNext={() => setStep(2)} onBack={() => setStep(0)} />}
-          {step === 2 && <AccountStep onDone={() => setStep(4)} />}
-          {step === 4 && <SuccessStep />}
+          {step === 2 && <AccountStep onDone={() => setStep(3)} />}
+          {step === 3 && (
+            <AcademyStep
+              onCreated={() => {
+                setAcademyCreated(true);
+                setStep(4);
+              }}
+              onSkip={() => setStep(4)}
+            />
+          )}
+          {step === 4 && <SuccessStep academyCreated={academyCreated} />}
         </div>
       </Stack>
     </AuthSplitFrame>
