@@ -198,16 +198,27 @@ describe('the account hub', () => {
     await section.getByText('Owner').waitFor();
     await section.getByText('GBL-2041').waitFor();
     await section.getByText('12 rue de la République, 69002 Lyon').waitFor();
+    await section.getByText('Manage my academy').waitFor();
     await session.page.getByTestId('email-verification-banner').waitFor();
     await screenshots(session.page, 'hub-375');
     const width = await session.page.evaluate(() => document.documentElement.scrollWidth);
     expect(width).toBeLessThanOrEqual(375);
 
+    // Without a share sheet the invitation goes to the clipboard, with its code.
+    await session.context.grantPermissions(['clipboard-read', 'clipboard-write'], {
+      origin: service.baseUrl,
+    });
+    await section.getByTestId('invite-code').click();
+    await session.page.getByText('Invitation copied to the clipboard').waitFor();
+    await expect(session.page.evaluate(() => navigator.clipboard.readText())).resolves.toContain('GBL-2041');
+
     // The language sheet applies a choice at once.
     await session.page.getByTestId('language-row').click();
     await session.page.getByRole('radio', { name: 'Français' }).click();
     await session.page.getByRole('heading', { name: 'Mon compte' }).waitFor();
-    await session.page.getByTestId('my-academy').getByText('Propriétaire').waitFor();
+    await section.getByText('Propriétaire').waitFor();
+    await section.getByText('Gérer mon académie').click();
+    await session.page.waitForURL(/\/owner\/academy-edit$/);
     await session.context.close();
   });
 });

@@ -28,6 +28,7 @@ import { Config } from '@/constants/config';
 import { THEME_VARIANT_NAMES, type ThemeMode } from '@/constants/themePalettes';
 import { getWeightCategoryLabel } from '@/constants/weightCategories';
 import { useCurrentAcademyRefresh } from '@/hooks/academies/useCurrentAcademyRefresh';
+import { useShareInviteCode } from '@/hooks/academies/useShareInviteCode';
 import { useAuth } from '@/hooks/auth/useAuth';
 import { useBeltLabel } from '@/hooks/grades/useGrades';
 import { useResponsiveLayout } from '@/hooks/navigation/useResponsiveLayout';
@@ -129,6 +130,7 @@ function MyAcademy() {
   const isOwner = useIsAcademyOwner();
   const routeExists = useRouteExists();
   const router = useRouter();
+  const { shareInviteCode } = useShareInviteCode();
   if (!academy || academy.draft) return null;
 
   const address = academyAddress(academy);
@@ -159,6 +161,10 @@ function MyAcademy() {
       console.warn('[Profile] Opening the e-mail failed', error);
       showAlert({ title: t('common:errors.generic'), message: t('errors.mailError') });
     }
+  };
+  const shareCode = async () => {
+    await shareInviteCode();
+    analytics.track('invite_code_shared', { academy_id: academy.id });
   };
   const openMaps = (text: string) => {
     const link = mapsLinkFor(text);
@@ -206,6 +212,9 @@ function MyAcademy() {
         <ProfileRow
           icon="qr_code_2"
           label={t('academy.inviteCode')}
+          onPress={() => void shareCode()}
+          testId="invite-code"
+          right={<Icon name="share" size={20} color="var(--mantine-color-dimmed)" />}
           value={
             <Text ff="monospace" fw={600} style={{ userSelect: 'text' }}>
               {academy.join_code}
