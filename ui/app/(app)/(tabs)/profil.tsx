@@ -24,6 +24,7 @@ import { EmailVerificationBanner } from '@/components/profile/EmailVerificationB
 import { LanguagePicker } from '@/components/profile/LanguagePicker';
 import { ProfileRow, ProfileSection } from '@/components/profile/ProfileSection';
 import { ThemeVariantPicker } from '@/components/profile/ThemeVariantPicker';
+import { calculateCompetitionAgeCategory } from '@/constants/ageCategories';
 import { Config } from '@/constants/config';
 import { THEME_VARIANT_NAMES, type ThemeMode } from '@/constants/themePalettes';
 import { getWeightCategoryLabel } from '@/constants/weightCategories';
@@ -235,11 +236,12 @@ function MyAcademy() {
 }
 
 function Progression({ user }: { user: User }) {
-  const { t } = useTranslation('profile');
+  const { t } = useTranslation(['profile', 'common']);
   const beltLabel = useBeltLabel();
-  if (!user.beltColor && !user.weightCategory) return null;
+  const ageCategory = calculateCompetitionAgeCategory(user.birthday) ?? (user.ageCategory || null);
+  if (!user.beltColor && !ageCategory && !user.weightCategory) return null;
   return (
-    <ProfileSection title={t('progression.title')}>
+    <ProfileSection title={t('progression.title')} testId="progression">
       {user.beltColor && (
         <ProfileRow
           icon="military_tech"
@@ -250,6 +252,13 @@ function Progression({ user }: { user: User }) {
               <span>{beltLabel(user.beltColor)}</span>
             </Group>
           }
+        />
+      )}
+      {ageCategory && (
+        <ProfileRow
+          icon="cake"
+          label={t('progression.ageCategory')}
+          value={t(`common:ageCategories.${ageCategory}`, { defaultValue: ageCategory })}
         />
       )}
       {user.weightCategory && (
