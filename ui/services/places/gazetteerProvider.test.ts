@@ -21,6 +21,7 @@ describe('gazetteer suggestions', () => {
     ['12 rue de la Paix, Par', '12 rue de la Paix', 'Paris, France'],
     ['Genève', 'Genève', 'Genève, Suisse'],
     ['geneve', 'Genève', 'Genève, Suisse'],
+    ['Lyon 690', 'Lyon', 'Lyon, France'],
     ['GENEVA', 'Genève', 'Genève, Suisse'],
     ['Lisboa', 'Lisboa', 'Lisboa, Portugal'],
     ['Lisbonne', 'Lisboa', 'Lisboa, Portugal'],

@@ -205,6 +205,8 @@ function readTail(tokens: Token[], from: number): Tail | null {
         tail.region = words;
       } else if (size === 1 && !tail.postal && tokens[end - 1]!.postal) {
         tail.postal = tokens[end - 1]!.postal;
+      } else if (size === 1 && end === tokens.length && /^\d{1,3}$/.test(words)) {
+        // The first digits of a postal code still being typed ("Lyon 690").
       } else continue;
       end -= size;
       consumed = true;
