@@ -5,10 +5,13 @@
 
 #include <iostream>
 
+#include "academies/routes.hpp"
+#include "addresses/addresses.hpp"
 #include "app/context.hpp"
 #include "auth/routes.hpp"
 #include "config/config.hpp"
 #include "grades/routes.hpp"
+#include "pictures/pictures.hpp"
 #include "server/router.hpp"
 #include "server/server.hpp"
 #include "sports/routes.hpp"
@@ -43,6 +46,12 @@ void build_router(AppContext& ctx, Router& router) {
   router.mount("graduationsApi", sports::routes(ctx));
   router.mount("gradesApi", grades::routes(ctx));
   router.mount("graduationsApi", grades::graduation_routes(ctx));
+  router.mount("academiesApi", academies::routes(ctx));
+  router.mount("usersApi", academies::member_routes(ctx));
+  router.mount("invitationsApi", academies::invitation_routes(ctx));
+  router.mount("addressesApi", addresses::routes(ctx));
+  router.mount("pictures", pictures::routes(ctx));
+  router.mount("usersApi", pictures::user_photo_routes(ctx));
 }
 
 int cmd_serve(const Settings& s) {
@@ -65,6 +74,7 @@ int cmd_migrate(const Settings& s) {
 int cmd_seed_demo(const Settings& s) {
   AppContext ctx(s, true);
   users::seed_demo(ctx, std::cout);
+  academies::seed_demo(ctx, std::cout);
   return 0;
 }
 

@@ -1,0 +1,23 @@
+#pragma once
+// academiesApi (the academy records, drafts, joining by code), the membership operations of
+// usersApi, and invitationsApi.
+#include <ostream>
+
+#include "server/router.hpp"
+
+namespace dojova {
+struct AppContext;
+}
+
+namespace dojova::academies {
+
+RouteTable routes(AppContext& ctx);
+// The membership operations of usersApi under /api/academies/{a}/users and /owners, plus
+// GET /api/users/{id}.
+RouteTable member_routes(AppContext& ctx);
+RouteTable invitation_routes(AppContext& ctx);
+
+// The demo academy with its members (idempotent); prints its join code.
+void seed_demo(AppContext& ctx, std::ostream& out);
+
+}  // namespace dojova::academies
