@@ -23,6 +23,7 @@ import { useSports } from '@/hooks/grades/useSports';
 import { useResponsiveLayout } from '@/hooks/navigation/useResponsiveLayout';
 import { toast } from '@/lib/toast';
 import type { Academy, AcademyFields } from '@/services/academiesApi';
+import { useImageCropperStore } from '@/stores/imageCropperStore';
 import {
   isAcademyEmail,
   isValidLink,
@@ -101,6 +102,12 @@ export function academyFieldsOf(values: AcademyFormValues, academy?: Academy | n
   return fields;
 }
 
+/**
+ * What was typed into an academy's form and not saved yet. Changing the logo leaves this screen
+ * for the cropper and comes back; the typing must still be there then.
+ */
+const unsavedDrafts = new Map<number, AcademyFormValues>();
+
 export interface AcademyFormActions {
   submit(): void;
   loading: boolean;
@@ -128,8 +135,22 @@ export function AcademyForm({
 }) {
   const { t } = useTranslation(['academy', 'common']);
   const { isDesktop, isMobile } = useResponsiveLayout();
-  const [values, setValues] = useState(() => initialValues(academy));
+  const academyId = academy?.id;
+  const [values, setValues] = useState(
+    () => (academyId !== undefined ? unsavedDrafts.get(academyId) : undefined) ?? initialValues(academy),
+  );
   const [errors, setErrors] = useState<AcademyFormErrors>({});
+
+  useEffect(() => {
+    if (academyId !== undefined) unsavedDrafts.set(academyId, values);
+  }, [academyId, values]);
+  useEffect(
+    () => () => {
+      // Only a trip to the cropper keeps the typing; leaving the screen otherwise drops it.
+      if (academyId !== undefined && !useImageCropperStore.getState().isOpen) unsavedDrafts.delete(academyId);
+    },
+    [academyId],
+  );
 
   const change = (field: TextField) => (value: string) => {
     setValues((current) => ({ ...current, [field]: value }));

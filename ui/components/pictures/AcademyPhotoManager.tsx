@@ -75,14 +75,14 @@ export function AcademyPhotoManager({
       return;
     }
     if (!local) return;
-    await uploadWithPreview(
+    const uploaded = await uploadWithPreview(
       jobKey,
       local,
       upload.mutateAsync,
       (saved) => saved?.profilePictureUrl,
       uploadFailed,
     );
-    analytics.track('academy_logo_updated', { academy_id: academy.id });
+    if (uploaded) analytics.track('academy_logo_updated', { academy_id: academy.id });
   };
 
   const confirmDelete = () =>

@@ -84,14 +84,14 @@ export function ProfilePhotoManager({
       return;
     }
     if (!local) return;
-    await uploadWithPreview(
+    const uploaded = await uploadWithPreview(
       jobKey,
       local,
       upload.mutateAsync,
       (saved) => saved.profilePictureUrl,
       uploadFailed,
     );
-    analytics.track('profile_photo_updated');
+    if (uploaded) analytics.track('profile_photo_updated');
   };
 
   const confirmDelete = () =>

@@ -73,7 +73,8 @@ function preload(address: string, timeoutMs = 5000): Promise<void> {
 /**
  * Shows `localUri` at once under `key` while `upload` runs. On success the stored picture is
  * loaded before the local one goes away, so the picture does not blink; on failure the local
- * one is dropped and `onError` told. Either way the local picture is released.
+ * one is dropped and `onError` told. Either way the local picture is released. Resolves to
+ * whether the upload succeeded.
  */
 export async function uploadWithPreview<T>(
   key: string,
@@ -81,15 +82,17 @@ export async function uploadWithPreview<T>(
   upload: (localUri: string) => Promise<T>,
   storedPictureOf: (result: T) => string | null | undefined,
   onError: (error: unknown) => void,
-): Promise<void> {
+): Promise<boolean> {
   const jobs = usePictureJobs.getState();
   jobs.start(key, { phase: 'uploading', preview: localUri });
   try {
     const result = await upload(localUri);
     const stored = storedPictureOf(result);
     if (stored) await preload(stored);
+    return true;
   } catch (error) {
     onError(error);
+    return false;
   } finally {
     usePictureJobs.getState().finish(key);
   }
