@@ -117,6 +117,16 @@ int main(int argc, char** argv) {
       ->add_option("--secret-key", s.secret_key_hex,
                    "64 hex chars encrypting second-factor secrets")
       ->envname("DOJOVA_SECRET_KEY");
+  serve
+      ->add_option("--picture-signing-key", s.picture_signing_key_hex,
+                   "64 hex chars signing the picture upload addresses")
+      ->envname("DOJOVA_PICTURE_SIGNING_KEY");
+  serve
+      ->add_option("--picture-upload-ttl", s.picture_upload_ttl,
+                   "Lifetime of a picture upload address, seconds")
+      ->envname("DOJOVA_PICTURE_UPLOAD_TTL");
+  serve->add_option("--picture-max-bytes", s.picture_max_bytes, "Largest picture upload, bytes")
+      ->envname("DOJOVA_PICTURE_MAX_BYTES");
   add_platform_config(serve, s, maintenance);
 
   auto* migrate = app.add_subcommand("migrate", "Apply the database migrations and exit");
@@ -158,6 +168,9 @@ int main(int argc, char** argv) {
       if (*v && !config::valid_version(**v))
         throw std::invalid_argument("versions are digits and dots: " + **v);
     if (!ui_dir.empty()) s.ui_dir = ui_dir;
+    if (s.picture_upload_ttl < 1) throw std::invalid_argument("--picture-upload-ttl must be > 0");
+    if (s.picture_max_bytes < 1024)
+      throw std::invalid_argument("--picture-max-bytes must be at least 1024");
     if (*serve) {
       parse_listen(listen, s.listen_host, s.listen_port);
       if (s.public_url.empty()) s.public_url = "http://" + listen;

@@ -9,23 +9,28 @@
 
 #include "auth/crypto.hpp"
 #include "auth/tokens.hpp"
+#include "pictures/pictures.hpp"
+#include "pictures/store.hpp"
 #include "server/idempotency.hpp"
 
 namespace dojova {
 
-static std::array<unsigned char, 32> load_or_create_key(const Settings& s) {
-  if (!s.secret_key_hex.empty()) {
-    auto k = crypto::key_from_hex(s.secret_key_hex);
-    if (!k) throw std::invalid_argument("--secret-key must be 64 hexadecimal characters");
+// A 32-byte key given as 64 hex characters, else kept in `file` under the data directory
+// (created with random bytes on first start, readable by the service's user only).
+static std::array<unsigned char, 32> load_or_create_key(const Settings& s, const std::string& hex,
+                                                        const char* file_name, const char* flag) {
+  if (!hex.empty()) {
+    auto k = crypto::key_from_hex(hex);
+    if (!k) throw std::invalid_argument(std::string(flag) + " must be 64 hexadecimal characters");
     return *k;
   }
-  auto file = s.data_dir / "secret.key";
+  auto file = s.data_dir / file_name;
   std::array<unsigned char, 32> key{};
   if (std::filesystem::exists(file)) {
     std::ifstream in(file);
-    std::string hex;
-    in >> hex;
-    auto k = crypto::key_from_hex(hex);
+    std::string text;
+    in >> text;
+    auto k = crypto::key_from_hex(text);
     if (!k) throw std::runtime_error("the key file " + file.string() + " is damaged");
     return *k;
   }
@@ -54,7 +59,10 @@ AppContext::AppContext(Settings s, bool migrate) : settings(std::move(s)) {
   if (migrate) db->migrate();
   outbox = std::make_unique<mail::Outbox>(*db, settings);
   limiter = std::make_unique<auth::RateLimiter>(settings.rate_limits);
-  secret_key = load_or_create_key(settings);
+  secret_key = load_or_create_key(settings, settings.secret_key_hex, "secret.key", "--secret-key");
+  picture_key = load_or_create_key(settings, settings.picture_signing_key_hex,
+                                   "picture-signing.key", "--picture-signing-key");
+  pictures = std::make_unique<pictures::LocalPictureStore>(settings.data_dir / "pictures");
 }
 
 AppContext::~AppContext() {
@@ -85,6 +93,7 @@ void AppContext::purge_expired() {
     s << "DELETE FROM link_tokens WHERE expires_at < :o", soci::use(old);
   });
   Idempotency::purge(*db);
+  pictures::sweep(*this);
 }
 
 }  // namespace dojova

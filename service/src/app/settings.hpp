@@ -62,6 +62,12 @@ struct Settings {
   // <data-dir>/secret.key is created on first start.
   std::string secret_key_hex;
 
+  // Pictures. HMAC-SHA256 key of the presigned upload addresses (64 hex chars); empty: a key
+  // file <data-dir>/picture-signing.key is created on first start.
+  std::string picture_signing_key_hex;
+  int picture_upload_ttl = 600;              // how long a presigned upload address works
+  std::size_t picture_max_bytes = 5u << 20;  // largest accepted picture
+
   // Platform configuration given on the command line (persisted at start).
   std::optional<bool> maintenance;
   std::optional<std::string> maintenance_message;

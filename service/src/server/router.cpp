@@ -84,6 +84,39 @@ bool Router::is_heavy(const Request& req) const {
   return best && best->route.options.heavy;
 }
 
+BodyLimit Router::body_limit(std::string_view method, std::string_view target) const {
+  BodyLimit out{ctx_.settings.max_body_bytes, ApiError(400, "payload_too_large")};
+  auto path = url_decode(target.substr(0, target.find('?')), false);
+  const Compiled* best = nullptr;
+  if (path) {
+    auto segs = split_path(*path);
+    std::vector<int> best_rank;
+    for (const auto& c : routes_) {
+      if (c->route.method != method) continue;
+      auto rank = match_pattern(c->segs, segs, nullptr);
+      if (rank && (!best || *rank > best_rank)) {
+        best = c.get();
+        best_rank = *rank;
+      }
+    }
+  }
+  if (best && best->route.options.max_body > 0) {
+    out.bytes = best->route.options.max_body;
+    out.refusal = ApiError(413, best->route.options.too_large_code);
+    const std::size_t tenths = (out.bytes * 10 + (1u << 19)) >> 20;
+    out.refusal.vars["max"] =
+        std::to_string(tenths / 10) + (tenths % 10 ? "." + std::to_string(tenths % 10) : "");
+  }
+  out.refusal.fields["body"].push_back({"too_long", {{"max", std::to_string(out.bytes)}}});
+  return out;
+}
+
+std::size_t Router::largest_body_limit() const {
+  std::size_t most = ctx_.settings.max_body_bytes;
+  for (const auto& c : routes_) most = std::max(most, c->route.options.max_body);
+  return most;
+}
+
 const WsRoute* Router::match_ws(Request& req) const {
   auto path = split_path(req.path);
   const WsRoute* best = nullptr;

@@ -31,6 +31,16 @@ struct RouteOptions {
   // Runs on the hashing pool (argon2id work), so slow password checks never hold the threads
   // that serve everything else.
   bool heavy = false;
+  // The route's own body limit (0: --max-body), for uploads larger than any JSON body; larger
+  // bodies are refused with 413 and this code before they are read.
+  std::size_t max_body = 0;
+  const char* too_large_code = "payload_too_large";
+};
+
+// How large a request body may be, and the refusal when it is larger.
+struct BodyLimit {
+  std::size_t bytes;
+  ApiError refusal;
 };
 
 using Handler = std::function<Response(Request&)>;
@@ -66,6 +76,10 @@ class Router {
 
   // Whether the route that would serve this request is marked heavy.
   bool is_heavy(const Request& req) const;
+  // The body limit of the route that would serve `method` on `target` (path and query as
+  // received), and the largest limit of all routes (what the reader must allow at first).
+  BodyLimit body_limit(std::string_view method, std::string_view target) const;
+  std::size_t largest_body_limit() const;
 
   // For the WebSocket upgrade: the matching channel (path params filled in) or nullopt.
   const WsRoute* match_ws(Request& req) const;

@@ -219,7 +219,9 @@ net::awaitable<void> session(tcp::socket socket, AppContext& ctx, Router& router
   for (;;) {
     bhttp::request_parser<bhttp::string_body> parser;
     parser.header_limit(16 * 1024);
-    parser.body_limit(ctx.settings.max_body_bytes);
+    // The route is known once the header is in: start with the largest limit of any route,
+    // then narrow it to this request's route before the body is read.
+    parser.body_limit(router.largest_body_limit());
     stream.expires_after(st.stopping ? 1s : 75s);
     auto [ec, n] = co_await bhttp::async_read_header(stream, buffer, parser, tuple_awaitable);
     bool header_too_large = ec == bhttp::error::body_limit;
@@ -233,11 +235,13 @@ net::awaitable<void> session(tcp::socket socket, AppContext& ctx, Router& router
       break;
     }
     auto& head = parser.get();
+    const BodyLimit limit = router.body_limit(head.method_string(), head.target());
     auto too_large = [&]() -> net::awaitable<void> {
-      ApiError e(400, "payload_too_large");
-      e.fields["body"].push_back(
-          {"too_long", {{"max", std::to_string(ctx.settings.max_body_bytes)}}});
-      auto msg = to_beast(render_error(e, Lang::fr), head.version(), false);
+      Request origin_only;  // enough for CORS, so a page can read why it was refused
+      origin_only.headers["origin"] = std::string(head[bhttp::field::origin]);
+      Response refusal = render_error(limit.refusal, Lang::fr);
+      router.add_cors(origin_only, refusal);
+      auto msg = to_beast(refusal, head.version(), false);
       co_await bhttp::async_write(stream, msg, tuple_awaitable);
       // Read (and drop) what the client is still sending, so closing does not reset the
       // connection before it read the answer.
@@ -246,17 +250,17 @@ net::awaitable<void> session(tcp::socket socket, AppContext& ctx, Router& router
       stream.expires_after(2s);
       std::size_t drained = 0;
       std::array<char, 16384> sink;
-      while (drained < 4 * ctx.settings.max_body_bytes + (1 << 20)) {
+      while (drained < 4 * limit.bytes + (1 << 20)) {
         auto [rec, rn] = co_await stream.async_read_some(net::buffer(sink), tuple_awaitable);
         if (rec) break;
         drained += rn;
       }
     };
-    if (header_too_large ||
-        (parser.content_length() && *parser.content_length() > ctx.settings.max_body_bytes)) {
+    if (header_too_large || (parser.content_length() && *parser.content_length() > limit.bytes)) {
       co_await too_large();
       break;
     }
+    parser.body_limit(limit.bytes);
     if (beast::iequals(head[bhttp::field::expect], "100-continue")) {
       bhttp::response<bhttp::empty_body> cont{bhttp::status::continue_, head.version()};
       co_await bhttp::async_write(stream, cont, tuple_awaitable);

@@ -138,6 +138,31 @@ std::optional<bool> Body::boolean(const char* name, bool required) {
   return it->value().as_bool();
 }
 
+std::optional<std::int64_t> Body::id(const char* name, bool required) {
+  auto it = obj_.find(name);
+  if (it == obj_.end() || it->value().is_null()) {
+    if (required) fail(name, "required");
+    return std::nullopt;
+  }
+  const json::value& v = it->value();
+  std::optional<std::int64_t> out;
+  if (v.is_int64()) {
+    if (v.as_int64() > 0) out = v.as_int64();
+  } else if (v.is_uint64()) {
+    // Above the signed range: no record has such an id.
+  } else if (v.is_string()) {
+    std::string_view t = v.as_string();
+    bool digits = !t.empty() && t.size() <= 18;
+    for (char c : t) digits = digits && c >= '0' && c <= '9';
+    if (digits && std::stoll(std::string(t)) > 0) out = std::stoll(std::string(t));
+  } else {
+    fail(name, "wrong_type");
+    return std::nullopt;
+  }
+  if (!out) fail(name, "invalid_value");
+  return out;
+}
+
 std::optional<std::string> Body::date(const char* name, bool required) {
   auto v = text(name, required, 40);
   if (!v) return std::nullopt;

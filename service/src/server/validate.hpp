@@ -2,6 +2,7 @@
 // JSON body validation: every field failure is collected, then reported at once as a 400
 // with per-field `errors`. Unknown fields, wrong types, control characters and over-long
 // texts are refused.
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <set>
@@ -22,6 +23,8 @@ class Body {
   // Trimmed, lower-cased, well-formed e-mail address.
   std::optional<std::string> email(const char* name, bool required);
   std::optional<bool> boolean(const char* name, bool required);
+  // A record identifier: a positive integer, or the same written as decimal text.
+  std::optional<std::int64_t> id(const char* name, bool required);
   // ISO date or date-time text ("2000-07-15" or "2000-07-15T00:00:00.000Z").
   std::optional<std::string> date(const char* name, bool required);
   // Text among `choices` (an empty text counts as absent).

@@ -1,5 +1,6 @@
 // usersApi: the operations on /api/users/... (this issue: GET and DELETE /api/users/me).
 #include "app/context.hpp"
+#include "pictures/pictures.hpp"
 #include "server/validate.hpp"
 #include "users/users.hpp"
 
@@ -27,8 +28,10 @@ RouteTable routes(AppContext& ctx) {
              s << "SELECT COUNT(*) FROM users WHERE is_admin = 1", soci::into(admins);
              if (admins <= 1) throw ApiError(409, "last_admin");
            }
+           pictures::release_slot(ctx, s, pictures::kUserPhoto, id);
            s << "DELETE FROM users WHERE id = :id", soci::use(id);
          });
+         pictures::collect_released(ctx);
          json::object extra{{"message", tr("account_deleted", req.lang)}, {"success", true}};
          return Response::data(nullptr, 200, extra);
        }});
