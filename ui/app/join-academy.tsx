@@ -1,5 +1,5 @@
 import { createFileRoute, useNavigate, useRouterState } from '@tanstack/react-router';
-import { useEffect } from 'react';
+import { useEffect, useRef } from 'react';
 import { JoinAcademyForm } from '@/components/academy/JoinAcademyForm';
 import { storePendingDeepLink } from '@/hooks/auth/pendingDeepLink';
 import { useIsAuthenticated, useIsInitializing } from '@/stores/authStore';
@@ -25,9 +25,12 @@ function JoinAcademyScreen() {
   const initializing = useIsInitializing();
   const signedIn = useIsAuthenticated();
   const navigate = useNavigate();
+  // Once only: while the sign-up screen comes in, this one still sees the new address.
+  const sentAway = useRef(false);
 
   useEffect(() => {
-    if (initializing || signedIn) return;
+    if (initializing || signedIn || sentAway.current) return;
+    sentAway.current = true;
     // A visitor with an invitation link creates his account first, then comes back here.
     void storePendingDeepLink(joinAcademyPath(linkCode)).then(() =>
       navigate({ to: '/signup', replace: true }),
