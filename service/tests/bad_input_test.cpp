@@ -52,6 +52,16 @@ const std::vector<RouteCase>& routes() {
       {"GET", "/api/users/me", Auth::user, {}},
       {"GET", "/api/config", Auth::none, {}},
       {"GET", "/api/health", Auth::none, {}},
+      // pictures (academy 1 does not exist: only what is checked before access is covered)
+      {"POST", "/api/users/me/photo/presign", Auth::user, {}},
+      {"POST", "/api/users/me/photo", Auth::user, {"photoId"}},
+      {"DELETE", "/api/users/me/photo", Auth::user, {}},
+      {"POST", "/api/academies/1/photo/presign", Auth::user, {}},
+      {"POST", "/api/academies/1/photo", Auth::user, {"academyId"}},
+      {"DELETE", "/api/academies/1/photo", Auth::user, {}},
+      {"POST", "/api/academies/1/cover/presign", Auth::user, {}},
+      {"POST", "/api/academies/1/cover", Auth::user, {}},
+      {"DELETE", "/api/academies/1/cover", Auth::user, {}},
   };
   return r;
 }

@@ -400,3 +400,151 @@ TEST(PicturesLimits, OversizedUploadIsRefusedBeforeItIsRead) {
   }
   EXPECT_EQ(refused, 1);
 }
+
+namespace {
+
+Account admin_account(Service& s) {
+  Account a;
+  const std::string email = unique_email("picadmin");
+  EXPECT_EQ(run_cli({"admin", "create", "--data-dir", s.data_dir().string(), "--email", email,
+                     "--password", kPassword}),
+            0);
+  a.token = s.login(email, kPassword).str("access_token");
+  return a;
+}
+
+Res call(Service& s, const std::string& method, const std::string& target, const Account& who,
+         const json::value& body = nullptr) {
+  return s.request(method, target, body.is_null() ? "" : json::serialize(body),
+                   {{"Authorization", "Bearer " + who.token}});
+}
+
+// An approved academy of `owner`; its join code in `code`.
+long long make_academy(Service& s, const Account& owner, const Account& admin,
+                       const std::string& name, std::string* code = nullptr) {
+  auto d = call(
+      s, "POST", "/api/academies/draft", owner,
+      json::object{
+          {"name", name},
+          {"size", "10-50"},
+          {"website", "https://dojo.example"},
+          {"sportIds", json::array{1}},
+          {"addresses", json::array{json::object{{"name", "Main"},
+                                                 {"place_id", "MANUAL_Main"},
+                                                 {"is_primary", true},
+                                                 {"formatted_address", "1 Rue de Rivoli, Paris"},
+                                                 {"latitude", 48.86},
+                                                 {"longitude", 2.35},
+                                                 {"city", "Paris"},
+                                                 {"country_code", "FR"}}}}});
+  EXPECT_EQ(d.status, 201) << d.body;
+  const long long id = d.json.at("data").at("id").as_int64();
+  auto v = call(s, "POST", "/api/academies/draft/" + std::to_string(id) + "/validate", admin);
+  EXPECT_EQ(v.status, 200) << v.body;
+  if (code) *code = std::string(v.json.at("data").at("join_code").as_string());
+  return id;
+}
+
+// Presigns through `path`, uploads `jpeg`; returns {photoId, served path}.
+std::pair<long long, std::string> presign_and_upload(Service& s, const std::string& path,
+                                                     const Account& who, const std::string& jpeg,
+                                                     const json::value& body = nullptr) {
+  auto p = call(s, "POST", path, who, body);
+  EXPECT_EQ(p.status, 200) << p.body;
+  const std::string url = p.str("presignedUrl");
+  EXPECT_EQ(put_jpeg(s, target_of(url), jpeg).status, 200);
+  return {p.json.at("data").at("photoId").as_int64(), "/pictures/" + key_of(url) + ".jpg"};
+}
+
+}  // namespace
+
+TEST_F(Pictures, AcademyLogoAndCoverBelongToItsManagers) {
+  auto& s = *svc;
+  const Account adm = admin_account(s);
+  const Account owner = account(s, "owner"), student = account(s, "student"),
+                outsider = account(s, "outsider");
+  std::string code;
+  const long long academy = make_academy(s, owner, adm, "Logo Dojo", &code);
+  const long long other = make_academy(s, owner, adm, "Other Dojo");
+  ASSERT_EQ(call(s, "POST", "/api/academies/join", student, json::object{{"code", code}}).status,
+            201);
+  ASSERT_EQ(call(s, "PUT",
+                 "/api/academies/" + std::to_string(academy) + "/users/" +
+                     std::to_string(student.id) + "/validate",
+                 owner)
+                .status,
+            200);
+  const std::string base = "/api/academies/" + std::to_string(academy);
+  const std::string jpeg = fixture("small.jpg");
+
+  // Members who do not manage the academy, and outsiders, can neither reserve nor attach.
+  for (const Account* who : {&student, &outsider}) {
+    for (const std::string op : {"/photo/presign", "/cover/presign"}) {
+      auto r = call(s, "POST", base + op, *who);
+      EXPECT_TRUE(r.status == 403 || r.status == 404) << op << " " << r.body;
+    }
+  }
+  auto [logo, logo_served] = presign_and_upload(s, base + "/photo/presign", owner, jpeg);
+  auto stolen = call(s, "POST", base + "/photo", student,
+                     json::object{{"academyId", academy}, {"photoId", logo}});
+  EXPECT_EQ(stolen.status, 403) << stolen.body;
+  EXPECT_EQ(s.get(logo_served).status, 404);
+
+  // A logo is not a cover, nor another academy's logo, nor the owner's own photo.
+  const std::string other_base = "/api/academies/" + std::to_string(other);
+  for (const auto& [path, body] : std::vector<std::pair<std::string, json::object>>{
+           {base + "/cover", {{"photoId", logo}}},
+           {other_base + "/photo", {{"academyId", other}, {"photoId", logo}}},
+           {"/api/users/me/photo", {{"photoId", logo}}}}) {
+    auto r = call(s, "POST", path, owner, body);
+    EXPECT_EQ(r.status, 409) << path << " " << r.body;
+    EXPECT_EQ(r.code(), "picture_wrong_purpose");
+  }
+  auto mismatch = call(s, "POST", base + "/photo", owner,
+                       json::object{{"academyId", other}, {"photoId", logo}});
+  EXPECT_EQ(mismatch.status, 400) << mismatch.body;
+
+  auto a = call(s, "POST", base + "/photo", owner,
+                json::object{{"academyId", academy}, {"photoId", logo}});
+  ASSERT_EQ(a.status, 200) << a.body;
+  EXPECT_EQ(a.json.at("data").at("academy").at("profile_picture_url").as_string(),
+            kPublic + logo_served);
+  EXPECT_EQ(s.get(logo_served).body, jpeg);
+  EXPECT_EQ(call(s, "GET", base, student).json.at("data").at("profile_picture_url").as_string(),
+            kPublic + logo_served);
+
+  // Cover: the content type asked for must be JPEG; an administrator may set it.
+  EXPECT_EQ(
+      call(s, "POST", base + "/cover/presign", owner, json::object{{"contentType", "image/png"}})
+          .status,
+      400);
+  const std::string wide = fixture("progressive.jpg");
+  auto [cover, cover_served] = presign_and_upload(s, base + "/cover/presign", adm, wide,
+                                                  json::object{{"contentType", "image/jpeg"}});
+  auto c = call(s, "POST", base + "/cover", adm, json::object{{"photoId", cover}});
+  ASSERT_EQ(c.status, 200) << c.body;
+  EXPECT_EQ(c.json.at("data").at("academy").at("coverPictureUrl").as_string(),
+            kPublic + cover_served);
+  EXPECT_EQ(s.get(cover_served).body, wide);
+
+  // A new logo replaces the old one; removing the logo leaves the cover alone.
+  auto [logo2, logo2_served] = presign_and_upload(s, base + "/photo/presign", owner, wide);
+  ASSERT_EQ(call(s, "POST", base + "/photo", owner,
+                 json::object{{"academyId", academy}, {"photoId", logo2}})
+                .status,
+            200);
+  EXPECT_EQ(s.get(logo_served).status, 404);
+  EXPECT_FALSE(fs::exists(s.data_dir() / logo_served.substr(1)));
+  EXPECT_EQ(call(s, "DELETE", base + "/photo", student).status, 403);
+  auto d = call(s, "DELETE", base + "/photo", owner, json::object{{"academyId", academy}});
+  ASSERT_EQ(d.status, 200) << d.body;
+  EXPECT_TRUE(d.json.at("data").at("academy").at("profile_picture_url").is_null());
+  EXPECT_EQ(s.get(logo2_served).status, 404);
+  EXPECT_FALSE(fs::exists(s.data_dir() / logo2_served.substr(1)));
+  EXPECT_EQ(s.get(cover_served).status, 200);
+  auto dc = call(s, "DELETE", base + "/cover", owner);
+  ASSERT_EQ(dc.status, 200) << dc.body;
+  EXPECT_TRUE(dc.json.at("data").at("academy").at("coverPictureUrl").is_null());
+  EXPECT_EQ(s.get(cover_served).status, 404);
+  EXPECT_EQ(call(s, "POST", "/api/academies/999999/photo/presign", owner).status, 404);
+}

@@ -52,6 +52,7 @@ void build_router(AppContext& ctx, Router& router) {
   router.mount("addressesApi", addresses::routes(ctx));
   router.mount("pictures", pictures::routes(ctx));
   router.mount("usersApi", pictures::user_photo_routes(ctx));
+  router.mount("academiesApi", pictures::academy_picture_routes(ctx));
 }
 
 int cmd_serve(const Settings& s) {

@@ -337,10 +337,18 @@ void sweep(AppContext& ctx) noexcept {
       s << "UPDATE pictures SET state = 'released', released_at = :t WHERE state = 'uploaded' "
            "AND uploaded_at < :s",
           soci::use(now), soci::use(stale);
+      // Pictures whose record is gone (an account or an academy deleted).
       for (const char* p : {kUserPhoto, kManagedPhoto}) {
         std::string purpose = p;
         s << "UPDATE pictures SET state = 'released', released_at = :t WHERE purpose = :p AND "
              "state = 'attached' AND NOT EXISTS (SELECT 1 FROM users WHERE users.id = "
+             "pictures.target_id)",
+            soci::use(now), soci::use(purpose);
+      }
+      for (const char* p : {kAcademyLogo, kAcademyCover}) {
+        std::string purpose = p;
+        s << "UPDATE pictures SET state = 'released', released_at = :t WHERE purpose = :p AND "
+             "state = 'attached' AND NOT EXISTS (SELECT 1 FROM academies WHERE academies.id = "
              "pictures.target_id)",
             soci::use(now), soci::use(purpose);
       }

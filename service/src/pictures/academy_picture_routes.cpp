@@ -1,0 +1,132 @@
+// academiesApi: the academy's logo and the cover of its public page. Managers of the academy
+// (owners and co-owners) and platform administrators only.
+#include "academies/access.hpp"
+#include "app/context.hpp"
+#include "pictures/pictures.hpp"
+#include "server/validate.hpp"
+
+namespace dojova::pictures {
+
+namespace {
+
+// Where one kind of academy picture lives. Column names are fixed here, never taken from input.
+struct AcademyPicture {
+  const char* purpose;
+  const char* select_id;  // SELECT <id column> FROM academies WHERE id = :a
+  const char* set;        // UPDATE academies SET <id> = :p, <url> = :u, updated_at = :t ...
+};
+
+const AcademyPicture kLogo{
+    kAcademyLogo, "SELECT profile_picture_id FROM academies WHERE id = :a",
+    "UPDATE academies SET profile_picture_id = :p, profile_picture_url = :u, updated_at = :t "
+    "WHERE id = :a"};
+const AcademyPicture kCover{
+    kAcademyCover, "SELECT cover_picture_id FROM academies WHERE id = :a",
+    "UPDATE academies SET cover_picture_id = :p, cover_picture_url = :u, updated_at = :t WHERE "
+    "id = :a"};
+
+std::int64_t academy_of(const Request& req) {
+  return academies::path_id(req, "a", "academy_not_found");
+}
+
+// `academyId` may repeat the path's academy; naming another one is a mistake worth refusing.
+void check_named_academy(Body& body, std::int64_t academy_id) {
+  if (auto named = body.id("academyId", false); named && *named != academy_id)
+    body.fail("academyId", "invalid_value");
+}
+
+// Releases whatever the record pointed to, in case it was set some other way than attach.
+void release_current(AppContext& ctx, soci::session& s, const AcademyPicture& kind,
+                     std::int64_t academy_id) {
+  long long current = 0;
+  soci::indicator ind = soci::i_null;
+  s << kind.select_id, soci::use(academy_id), soci::into(current, ind);
+  if (s.got_data() && ind == soci::i_ok) release(ctx, s, current);
+  release_slot(ctx, s, kind.purpose, academy_id);
+}
+
+void store(soci::session& s, const AcademyPicture& kind, std::int64_t academy_id,
+           std::optional<std::int64_t> photo, const std::optional<std::string>& url) {
+  long long p = photo.value_or(0);
+  std::string u = url.value_or("");
+  soci::indicator pi = photo ? soci::i_ok : soci::i_null, ui = url ? soci::i_ok : soci::i_null;
+  const std::int64_t now = now_s();
+  s << kind.set, soci::use(p, pi), soci::use(u, ui), soci::use(now), soci::use(academy_id);
+}
+
+Response presign_route(AppContext& ctx, Request& req, const AcademyPicture& kind, Body& body) {
+  body.done();
+  const std::int64_t academy_id = academy_of(req);
+  const Caller caller = req.user();
+  return Response::data(ctx.db->write([&](soci::session& s) {
+    academies::require_academy_manager(s, academy_id, caller);
+    return presign(ctx, s, caller.user_id, kind.purpose, academy_id);
+  }));
+}
+
+Response attach_route(AppContext& ctx, Request& req, const AcademyPicture& kind) {
+  Body body(req, {"academyId", "photoId"});
+  const std::int64_t academy_id = academy_of(req);
+  check_named_academy(body, academy_id);
+  const auto photo = body.id("photoId", true);
+  body.done();
+  const Caller caller = req.user();
+  auto academy = ctx.db->write([&](soci::session& s) {
+    academies::require_academy_manager(s, academy_id, caller);
+    release_current(ctx, s, kind, academy_id);
+    // attach checks the picture was presigned by this caller for this academy and purpose.
+    const std::string url = attach(ctx, s, *photo, caller.user_id, kind.purpose, academy_id);
+    store(s, kind, academy_id, *photo, url);
+    return academies::academy_json(s, academy_id, caller, req.lang);
+  });
+  collect_released(ctx);
+  return Response::data(json::object{{"academy", std::move(academy)}});
+}
+
+Response delete_route(AppContext& ctx, Request& req, const AcademyPicture& kind) {
+  Body body(req, {"academyId"});
+  const std::int64_t academy_id = academy_of(req);
+  check_named_academy(body, academy_id);
+  body.done();
+  const Caller caller = req.user();
+  auto academy = ctx.db->write([&](soci::session& s) {
+    academies::require_academy_manager(s, academy_id, caller);
+    release_current(ctx, s, kind, academy_id);
+    store(s, kind, academy_id, std::nullopt, std::nullopt);
+    return academies::academy_json(s, academy_id, caller, req.lang);
+  });
+  collect_released(ctx);
+  return Response::data(json::object{{"academy", std::move(academy)}});
+}
+
+}  // namespace
+
+RouteTable academy_picture_routes(AppContext& ctx) {
+  RouteTable t;
+  // getAcademyPhotoPresignUrl: no body.
+  t.push_back({"POST", "/api/academies/{a}/photo/presign", [&ctx](Request& req) {
+                 Body body(req, {});
+                 return presign_route(ctx, req, kLogo, body);
+               }});
+  // saveAcademyPhoto {academyId, photoId}
+  t.push_back({"POST", "/api/academies/{a}/photo",
+               [&ctx](Request& req) { return attach_route(ctx, req, kLogo); }});
+  // deleteAcademyPhoto {academyId}
+  t.push_back({"DELETE", "/api/academies/{a}/photo",
+               [&ctx](Request& req) { return delete_route(ctx, req, kLogo); }});
+  // getAcademyCoverPresignUrl {contentType: "image/jpeg"}: JPEG is the only kind stored.
+  t.push_back({"POST", "/api/academies/{a}/cover/presign", [&ctx](Request& req) {
+                 Body body(req, {"contentType"});
+                 body.choice("contentType", false, {"image/jpeg"});
+                 return presign_route(ctx, req, kCover, body);
+               }});
+  // saveAcademyCover {photoId}
+  t.push_back({"POST", "/api/academies/{a}/cover",
+               [&ctx](Request& req) { return attach_route(ctx, req, kCover); }});
+  // deleteAcademyCover
+  t.push_back({"DELETE", "/api/academies/{a}/cover",
+               [&ctx](Request& req) { return delete_route(ctx, req, kCover); }});
+  return t;
+}
+
+}  // namespace dojova::pictures
