@@ -11,6 +11,7 @@
 import { Route as rootRouteImport } from './__root'
 import { Route as appRouteRouteImport } from './(app)/route'
 import { Route as authRouteRouteImport } from './(auth)/route'
+import { Route as AddressFormRouteImport } from './address-form'
 import { Route as GooglePlacesSearchRouteImport } from './google-places-search'
 import { Route as GraduationFormRouteImport } from './graduation-form'
 import { Route as ImageCropperRouteImport } from './image-cropper'
@@ -29,6 +30,8 @@ import { Route as authSignupRouteImport } from './(auth)/signup'
 import { Route as authTermsOfServiceRouteImport } from './(auth)/terms-of-service'
 import { Route as authTransferManagedAccountRouteImport } from './(auth)/transfer-managed-account'
 import { Route as authVerifyEmailRouteImport } from './(auth)/verify-email'
+import { Route as AddressSelectorIndexRouteImport } from './address-selector/index'
+import { Route as AddressSelectorManageRouteImport } from './address-selector/manage'
 import { Route as apptabsIndexRouteImport } from './(app)/(tabs)/index'
 import { Route as apptabsDesignRouteImport } from './(app)/(tabs)/design'
 import { Route as apptabsProfilRouteImport } from './(app)/(tabs)/profil'
@@ -40,6 +43,11 @@ const appRouteRoute = appRouteRouteImport.update({
 } as any)
 const authRouteRoute = authRouteRouteImport.update({
   id: '/(auth)',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const AddressFormRoute = AddressFormRouteImport.update({
+  id: '/address-form',
+  path: '/address-form',
   getParentRoute: () => rootRouteImport,
 } as any)
 const GooglePlacesSearchRoute = GooglePlacesSearchRouteImport.update({
@@ -133,6 +141,16 @@ const authVerifyEmailRoute = authVerifyEmailRouteImport.update({
   path: '/verify-email',
   getParentRoute: () => authRouteRoute,
 } as any)
+const AddressSelectorIndexRoute = AddressSelectorIndexRouteImport.update({
+  id: '/address-selector/',
+  path: '/address-selector/',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const AddressSelectorManageRoute = AddressSelectorManageRouteImport.update({
+  id: '/address-selector/manage',
+  path: '/address-selector/manage',
+  getParentRoute: () => rootRouteImport,
+} as any)
 const apptabsIndexRoute = apptabsIndexRouteImport.update({
   id: '/(tabs)/',
   path: '/',
@@ -156,6 +174,7 @@ const appOwnerAcademyEditRoute = appOwnerAcademyEditRouteImport.update({
 
 export interface FileRoutesByFullPath {
   '/': typeof apptabsIndexRoute
+  '/address-form': typeof AddressFormRoute
   '/google-places-search': typeof GooglePlacesSearchRoute
   '/graduation-form': typeof GraduationFormRoute
   '/image-cropper': typeof ImageCropperRoute
@@ -174,12 +193,15 @@ export interface FileRoutesByFullPath {
   '/terms-of-service': typeof authTermsOfServiceRoute
   '/transfer-managed-account': typeof authTransferManagedAccountRoute
   '/verify-email': typeof authVerifyEmailRoute
+  '/address-selector/manage': typeof AddressSelectorManageRoute
+  '/address-selector/': typeof AddressSelectorIndexRoute
   '/design': typeof apptabsDesignRoute
   '/profil': typeof apptabsProfilRoute
   '/owner/academy-edit': typeof appOwnerAcademyEditRoute
 }
 export interface FileRoutesByTo {
   '/': typeof apptabsIndexRoute
+  '/address-form': typeof AddressFormRoute
   '/google-places-search': typeof GooglePlacesSearchRoute
   '/graduation-form': typeof GraduationFormRoute
   '/image-cropper': typeof ImageCropperRoute
@@ -198,6 +220,8 @@ export interface FileRoutesByTo {
   '/terms-of-service': typeof authTermsOfServiceRoute
   '/transfer-managed-account': typeof authTransferManagedAccountRoute
   '/verify-email': typeof authVerifyEmailRoute
+  '/address-selector/manage': typeof AddressSelectorManageRoute
+  '/address-selector': typeof AddressSelectorIndexRoute
   '/design': typeof apptabsDesignRoute
   '/profil': typeof apptabsProfilRoute
   '/owner/academy-edit': typeof appOwnerAcademyEditRoute
@@ -206,6 +230,7 @@ export interface FileRoutesById {
   __root__: typeof rootRouteImport
   '/(app)': typeof appRouteRouteWithChildren
   '/(auth)': typeof authRouteRouteWithChildren
+  '/address-form': typeof AddressFormRoute
   '/google-places-search': typeof GooglePlacesSearchRoute
   '/graduation-form': typeof GraduationFormRoute
   '/image-cropper': typeof ImageCropperRoute
@@ -224,6 +249,8 @@ export interface FileRoutesById {
   '/(auth)/terms-of-service': typeof authTermsOfServiceRoute
   '/(auth)/transfer-managed-account': typeof authTransferManagedAccountRoute
   '/(auth)/verify-email': typeof authVerifyEmailRoute
+  '/address-selector/manage': typeof AddressSelectorManageRoute
+  '/address-selector/': typeof AddressSelectorIndexRoute
   '/(app)/(tabs)/design': typeof apptabsDesignRoute
   '/(app)/(tabs)/profil': typeof apptabsProfilRoute
   '/(app)/owner/academy-edit': typeof appOwnerAcademyEditRoute
@@ -233,6 +260,7 @@ export interface FileRouteTypes {
   fileRoutesByFullPath: FileRoutesByFullPath
   fullPaths:
     | '/'
+    | '/address-form'
     | '/google-places-search'
     | '/graduation-form'
     | '/image-cropper'
@@ -251,12 +279,15 @@ export interface FileRouteTypes {
     | '/terms-of-service'
     | '/transfer-managed-account'
     | '/verify-email'
+    | '/address-selector/manage'
+    | '/address-selector/'
     | '/design'
     | '/profil'
     | '/owner/academy-edit'
   fileRoutesByTo: FileRoutesByTo
   to:
     | '/'
+    | '/address-form'
     | '/google-places-search'
     | '/graduation-form'
     | '/image-cropper'
@@ -275,6 +306,8 @@ export interface FileRouteTypes {
     | '/terms-of-service'
     | '/transfer-managed-account'
     | '/verify-email'
+    | '/address-selector/manage'
+    | '/address-selector'
     | '/design'
     | '/profil'
     | '/owner/academy-edit'
@@ -282,6 +315,7 @@ export interface FileRouteTypes {
     | '__root__'
     | '/(app)'
     | '/(auth)'
+    | '/address-form'
     | '/google-places-search'
     | '/graduation-form'
     | '/image-cropper'
@@ -300,6 +334,8 @@ export interface FileRouteTypes {
     | '/(auth)/terms-of-service'
     | '/(auth)/transfer-managed-account'
     | '/(auth)/verify-email'
+    | '/address-selector/manage'
+    | '/address-selector/'
     | '/(app)/(tabs)/design'
     | '/(app)/(tabs)/profil'
     | '/(app)/owner/academy-edit'
@@ -309,6 +345,7 @@ export interface FileRouteTypes {
 export interface RootRouteChildren {
   appRouteRoute: typeof appRouteRouteWithChildren
   authRouteRoute: typeof authRouteRouteWithChildren
+  AddressFormRoute: typeof AddressFormRoute
   GooglePlacesSearchRoute: typeof GooglePlacesSearchRoute
   GraduationFormRoute: typeof GraduationFormRoute
   ImageCropperRoute: typeof ImageCropperRoute
@@ -316,6 +353,8 @@ export interface RootRouteChildren {
   MfaDisableRoute: typeof MfaDisableRoute
   MfaSetupRoute: typeof MfaSetupRoute
   WeightInfoRoute: typeof WeightInfoRoute
+  AddressSelectorManageRoute: typeof AddressSelectorManageRoute
+  AddressSelectorIndexRoute: typeof AddressSelectorIndexRoute
 }
 
 declare module '@tanstack/react-router' {
@@ -332,6 +371,13 @@ declare module '@tanstack/react-router' {
       path: ''
       fullPath: '/'
       preLoaderRoute: typeof authRouteRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/address-form': {
+      id: '/address-form'
+      path: '/address-form'
+      fullPath: '/address-form'
+      preLoaderRoute: typeof AddressFormRouteImport
       parentRoute: typeof rootRouteImport
     }
     '/google-places-search': {
@@ -460,6 +506,20 @@ declare module '@tanstack/react-router' {
       preLoaderRoute: typeof authVerifyEmailRouteImport
       parentRoute: typeof authRouteRoute
     }
+    '/address-selector/': {
+      id: '/address-selector/'
+      path: '/address-selector'
+      fullPath: '/address-selector/'
+      preLoaderRoute: typeof AddressSelectorIndexRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/address-selector/manage': {
+      id: '/address-selector/manage'
+      path: '/address-selector/manage'
+      fullPath: '/address-selector/manage'
+      preLoaderRoute: typeof AddressSelectorManageRouteImport
+      parentRoute: typeof rootRouteImport
+    }
     '/(app)/(tabs)/': {
       id: '/(app)/(tabs)/'
       path: '/'
@@ -544,6 +604,7 @@ const authRouteRouteWithChildren = authRouteRoute._addFileChildren(
 const rootRouteChildren: RootRouteChildren = {
   appRouteRoute: appRouteRouteWithChildren,
   authRouteRoute: authRouteRouteWithChildren,
+  AddressFormRoute: AddressFormRoute,
   GooglePlacesSearchRoute: GooglePlacesSearchRoute,
   GraduationFormRoute: GraduationFormRoute,
   ImageCropperRoute: ImageCropperRoute,
@@ -551,6 +612,8 @@ const rootRouteChildren: RootRouteChildren = {
   MfaDisableRoute: MfaDisableRoute,
   MfaSetupRoute: MfaSetupRoute,
   WeightInfoRoute: WeightInfoRoute,
+  AddressSelectorManageRoute: AddressSelectorManageRoute,
+  AddressSelectorIndexRoute: AddressSelectorIndexRoute,
 }
 export const routeTree = rootRouteImport
   ._addFileChildren(rootRouteChildren)

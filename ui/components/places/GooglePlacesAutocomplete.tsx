@@ -1,4 +1,4 @@
-import { CloseButton, Group, Input, Text, UnstyledButton } from '@mantine/core';
+import { CloseButton, Group, Input, Portal, Text, UnstyledButton } from '@mantine/core';
 import { useNavigate } from '@tanstack/react-router';
 import { useId, useState } from 'react';
 import { useTranslation } from 'react-i18next';
@@ -87,7 +87,12 @@ export function GooglePlacesAutocomplete({
           <CloseButton size="sm" mr={6} aria-label={t('googlePlaces.clear')} onClick={() => onChange(null)} />
         )}
       </Group>
-      {open && <PlaceSearchModal onChoose={chosen} onClose={() => setOpen(false)} />}
+      {open && (
+        // Outside the form holding the field, so keys typed in the search never submit that form.
+        <Portal>
+          <PlaceSearchModal onChoose={chosen} onClose={() => setOpen(false)} />
+        </Portal>
+      )}
     </Input.Wrapper>
   );
 }

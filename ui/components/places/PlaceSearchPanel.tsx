@@ -200,6 +200,8 @@ function ManualEntry({
   });
   const submit = (event: FormEvent) => {
     event.preventDefault();
+    // The search may sit (through a portal) inside another form: this submit is not that form's.
+    event.stopPropagation();
     if (canConfirmManualAddress(address)) onConfirm();
   };
   return (
