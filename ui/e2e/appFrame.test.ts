@@ -37,24 +37,103 @@ async function openVisitor(width: number, storage: Record<string, unknown> = {})
 
 const stored = (state: Record<string, unknown>) => ({ state, version: 0 });
 
-interface Membership {
-  academy_id: number;
-  role: string;
-  status: string;
-}
-
 interface SignInOptions {
-  /** Memberships laid over the service's answer, which has no academies yet, with their academies. */
-  memberships?: Membership[];
-  academies?: Record<number, Record<string, unknown>>;
   consent?: Record<string, unknown> | null;
 }
 
-const DEMO_ACADEMY = { 1: { id: 1, name: 'Demo Academy', owner_id: 2, join_code: 'DEMO1', is_draft: false } };
-const OWNER_OF_DEMO: SignInOptions = {
-  memberships: [{ academy_id: 1, role: 'owner', status: 'validated' }],
-  academies: DEMO_ACADEMY,
-};
+async function api(method: string, route: string, body?: unknown, token?: string) {
+  const res = await fetch(service.baseUrl + route, {
+    method,
+    headers: { 'Content-Type': 'application/json', ...(token ? { Authorization: `Bearer ${token}` } : {}) },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const answer = (await res.json().catch(() => null)) as { data?: unknown } | null;
+  if (res.status >= 300)
+    throw new Error(`${method} ${route} answered ${res.status}: ${JSON.stringify(answer)}`);
+  // Answers are read loosely: each caller names the members it expects.
+  // eslint-disable-next-line @typescript-eslint/no-explicit-any
+  return answer?.data as any;
+}
+
+const tokenOf = async (email: string): Promise<string> =>
+  (await api('POST', '/api/auth/login', { login: email, password: PASSWORD })).access_token;
+
+let accounts = 0;
+
+/** A new account made on the service, with the demo password. */
+async function newAccount(tag: string): Promise<{ email: string; id: number; token: string }> {
+  const email = `${tag}${++accounts}.${Date.now()}@example.test`;
+  const { id } = await api('POST', '/api/auth/signup', {
+    firstName: 'Test',
+    lastname: tag,
+    email,
+    password: PASSWORD,
+    birthday: '1990-05-01',
+    category: 'student',
+  });
+  return { email, id, token: await tokenOf(email) };
+}
+
+/** An academy as owners get one: a creation request, approved by the platform administrator. */
+async function approvedAcademy(ownerToken: string, name: string): Promise<{ id: number; code: string }> {
+  const draft = await api(
+    'POST',
+    '/api/academies/draft',
+    {
+      name,
+      size: '10-50',
+      website: 'https://academy.example',
+      addresses: [{ name: 'Main mat', place_id: 'MANUAL_1', is_primary: true }],
+    },
+    ownerToken,
+  );
+  await api(
+    'POST',
+    `/api/academies/draft/${draft.id}/validate`,
+    undefined,
+    await tokenOf('admin@demo.dojova.app'),
+  );
+  const academy = await api('GET', `/api/academies/${draft.id}`, undefined, ownerToken);
+  return { id: academy.id, code: academy.join_code };
+}
+
+/** Joins with the code and is accepted by the academy's owner. */
+async function acceptedMember(
+  member: { id: number; token: string },
+  academy: { id: number; code: string },
+  ownerToken: string,
+) {
+  await api('POST', '/api/academies/join', { code: academy.code }, member.token);
+  await api('PUT', `/api/academies/${academy.id}/users/${member.id}/validate`, undefined, ownerToken);
+}
+
+/** The owner of an academy, and a member of it. */
+let academyOwner: string;
+let academyMember: string;
+/** A member of two academies: a student of Bravo Club first, then co-owner of Alpha Dojo, created earlier. */
+let twoAcademies: string;
+let alphaId: number;
+
+async function createAcademies(): Promise<void> {
+  const owner = await newAccount('owner');
+  const demo = await approvedAcademy(owner.token, 'Demo Academy');
+  const member = await newAccount('member');
+  await acceptedMember(member, demo, owner.token);
+
+  const alphaOwner = await newAccount('alpha');
+  const alpha = await approvedAcademy(alphaOwner.token, 'Alpha Dojo');
+  const bravoOwner = await newAccount('bravo');
+  const bravo = await approvedAcademy(bravoOwner.token, 'Bravo Club');
+  const both = await newAccount('both');
+  await acceptedMember(both, bravo, bravoOwner.token);
+  await acceptedMember(both, alpha, alphaOwner.token);
+  await api('POST', `/api/academies/${alpha.id}/owners`, { userId: both.id }, alphaOwner.token);
+
+  academyOwner = owner.email;
+  academyMember = member.email;
+  twoAcademies = both.email;
+  alphaId = alpha.id;
+}
 
 /**
  * Signs in the way the session does in a browser: the login answer sets the service's renewal
@@ -69,20 +148,6 @@ async function openSignedIn(email: string, width: number, options: SignInOptions
     'kora-onboarding-storage': stored({ hasEverLoggedIn: true }),
     ...(consent ? { 'kora-analytics-consent': stored(consent) } : {}),
   });
-  if (options.memberships) {
-    const memberships = options.memberships;
-    await visitor.context.route('**/api/users/me**', async (route) => {
-      const answer = await route.fetch();
-      const body = await answer.json();
-      body.data.user_roles = memberships;
-      await route.fulfill({ response: answer, json: body });
-    });
-    await visitor.context.route('**/api/academies/*', (route) => {
-      const id = Number(new URL(route.request().url()).pathname.split('/').pop());
-      const academy = options.academies?.[id];
-      return academy ? route.fulfill({ json: { data: academy } }) : route.fulfill({ status: 404, json: {} });
-    });
-  }
   const { page } = visitor;
   await page.goto(`${service.baseUrl}/design`);
   await page.evaluate(
@@ -110,6 +175,7 @@ beforeAll(async () => {
   mkdirSync(SHOTS, { recursive: true });
   service = await startService();
   serviceCommand('seed', '--demo');
+  await createAcademies();
   browser = await launchBrowser();
 });
 
@@ -166,10 +232,10 @@ describe('the responsive frame', () => {
 
 describe('the command palette', () => {
   it.each([
-    { who: 'an academy owner', email: 'owner@demo.dojova.app', owner: true, rows: ['Statistics'] },
-    { who: 'a student', email: 'student1@demo.dojova.app', owner: false, rows: [] as string[] },
-  ])('Ctrl+K then "stat" for $who lists $rows', async ({ email, owner, rows }) => {
-    const { context, page } = await openSignedIn(email, 1300, owner ? OWNER_OF_DEMO : {});
+    { who: 'an academy owner', owner: true, rows: ['Statistics'] },
+    { who: 'a student', owner: false, rows: [] as string[] },
+  ])('Ctrl+K then "stat" for $who lists $rows', async ({ owner, rows }) => {
+    const { context, page } = await openSignedIn(owner ? academyOwner : academyMember, 1300);
     try {
       await page.keyboard.press('Control+k');
       const input = page.getByTestId('command-palette-input');
@@ -344,16 +410,7 @@ describe('the analytics consent prompt', () => {
 
 describe('the academy chooser', () => {
   it('lists the academies by id, checks the first membership, and switching changes the role in force', async () => {
-    const { context, page } = await openSignedIn('student1@demo.dojova.app', 1300, {
-      memberships: [
-        { academy_id: 7, role: 'student', status: 'validated' },
-        { academy_id: 3, role: 'owner', status: 'validated' },
-      ],
-      academies: {
-        3: { id: 3, name: 'Alpha Dojo', owner_id: 99, join_code: 'A3' },
-        7: { id: 7, name: 'Bravo Club', owner_id: 99, join_code: 'B7' },
-      },
-    });
+    const { context, page } = await openSignedIn(twoAcademies, 1300);
     try {
       await page.getByTestId('academy-chooser-sidebar').getByText('Bravo Club').waitFor();
       expect(await page.getByTestId('sidebar-item-owner').count()).toBe(0);
@@ -372,7 +429,7 @@ describe('the academy chooser', () => {
       const profile = await page.evaluate(() =>
         JSON.parse(localStorage.getItem('dojova-profile-storage') ?? '{}'),
       );
-      expect(profile.state.activeAcademyId).toBe(3);
+      expect(profile.state.activeAcademyId).toBe(alphaId);
     } finally {
       await context.close();
     }
@@ -381,10 +438,7 @@ describe('the academy chooser', () => {
 
 describe('the academy chooser on a phone-wide window', () => {
   it('opens from a double tap on the Schedule tab, with the texts of the interface language', async () => {
-    const { context, page } = await openSignedIn('student2@demo.dojova.app', 700, {
-      memberships: [{ academy_id: 1, role: 'student', status: 'validated' }],
-      academies: DEMO_ACADEMY,
-    });
+    const { context, page } = await openSignedIn(academyMember, 700);
     try {
       await page.getByTestId('academy-chooser-header').getByText('Demo Academy').waitFor();
       await page.getByTestId('tab-index').click();
