@@ -231,7 +231,13 @@ describe('joining with a code typed by hand on a phone-wide window', () => {
       await page.getByRole('dialog', { name: 'Request sent!' }).getByRole('button', { name: 'OK' }).click();
       await expect.poll(() => homeView(page)).toBe('pendingApproval');
       await page.getByTestId('pending-approval-view').getByText(ACADEMY_NAME).waitFor();
-      await page.screenshot({ path: path.join(SHOTS, 'pending-375.png'), fullPage: true });
+      // The last card stays reachable above the tab bar.
+      const card = page.getByTestId('email-verification-card');
+      await card.scrollIntoViewIfNeeded();
+      const box = await card.boundingBox();
+      const tabBar = await page.getByTestId('tab-bar').boundingBox();
+      expect(box!.y + box!.height).toBeLessThanOrEqual(tabBar!.y + 2);
+      await page.screenshot({ path: path.join(SHOTS, 'pending-375.png') });
     } finally {
       await context.close();
     }

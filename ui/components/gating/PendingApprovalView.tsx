@@ -97,8 +97,8 @@ function EmailVerificationCard({ email }: { email: string }) {
           </Text>
           <Button
             size="xs"
-            variant="light"
-            color="yellow"
+            variant="outline"
+            color="orange"
             onClick={() => void send()}
             disabled={!resend.canSend}
             loading={resend.isSending}
