@@ -56,7 +56,6 @@ export function ProfileRow({
       px="md"
       py="sm"
       style={{ borderBottom: '1px solid var(--mantine-color-default-border)' }}
-      className="profile-row"
     >
       <Icon name={icon} size={20} color={color ?? 'var(--mantine-color-dimmed)'} />
       <Stack gap={0} style={{ flex: 1, minWidth: 0 }}>
