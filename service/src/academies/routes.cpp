@@ -127,7 +127,7 @@ AcademyInput read_academy(const json::object& raw, Body& b, bool name_required) 
     in.name = b.text("name", true, 150);
     if (in.name) in.name = trim(*in.name);
   }
-  in.description = multiline(raw, b, "description", 5000);
+  in.description = multiline(raw, b, "description", 2000);
   if (in.description) in.description = trim(*in.description);
   in.address = b.text("address", false, 500);
   if (in.address) in.address = trim(*in.address);
