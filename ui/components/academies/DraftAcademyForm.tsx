@@ -1,5 +1,5 @@
 import { Button, Chip, Divider, Group, Select, Stack, Text, Textarea, TextInput } from '@mantine/core';
-import { useRef, useState, type FormEvent, type ReactNode } from 'react';
+import { useEffect, useRef, useState, type FormEvent, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { FormBanner } from '@/components/auth/FormBanner';
 import { useSports } from '@/hooks/grades/useSports';
@@ -45,6 +45,11 @@ export function DraftAcademyForm({
   const sections = useRef<Partial<Record<'name' | 'size' | 'website' | 'addresses', HTMLDivElement | null>>>(
     {},
   );
+  const banner = useRef<HTMLDivElement>(null);
+  // A refusal shows above the form, which the owner has scrolled past to reach the button.
+  useEffect(() => {
+    if (failure) banner.current?.scrollIntoView({ behavior: 'smooth', block: 'center' });
+  }, [failure]);
   const offeredSports = (sports.data ?? []).filter((sport) => sport.kind !== 'club_activity');
 
   const set = <K extends keyof DraftAcademyValues>(
@@ -88,7 +93,9 @@ export function DraftAcademyForm({
   return (
     <form onSubmit={submit} noValidate data-testid="draft-academy-form">
       <Stack gap="md">
-        <FormBanner message={failure ?? null} />
+        <div ref={banner}>
+          <FormBanner message={failure ?? null} />
+        </div>
         <div ref={(element) => void (sections.current.name = element)}>
           <TextInput
             label={t('create.nameLabel')}
