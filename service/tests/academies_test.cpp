@@ -517,6 +517,30 @@ TEST(Academies, MembersOfOneAcademySeeNothingOfAnother) {
   EXPECT_EQ(send(s, "GET", "/api/users/999999", adm).status, 404);
 }
 
+TEST(Academies, AnAcademyOutlivesItsMainOwnersAccount) {
+  Service s(kFastLimits);
+  auto adm = admin(s);
+  auto owner = person(s, "leaving");
+  auto a = academy(s, owner, adm, "Orphan Dojo");
+  auto prof = person(s, "staying");
+  ASSERT_EQ(join(s, prof, a.code).status, 201);
+  ASSERT_EQ(send(s, "PUT", member_path(a, prof, "validate"), owner).status, 200);
+  ASSERT_EQ(send(s, "DELETE", "/api/users/me", owner).status, 200);
+
+  auto left = send(s, "GET", base(a), adm);
+  ASSERT_EQ(left.status, 200);
+  EXPECT_TRUE(left.json.at("data").at("owner_id").is_null());
+  EXPECT_EQ(left.json.at("data").at("addresses").as_array().size(), 2u);
+  // An administrator names a co-owner, then hands him the main ownership.
+  ASSERT_EQ(send(s, "POST", base(a) + "/owners", adm, json::object{{"userId", prof.id}}).status,
+            200);
+  ASSERT_EQ(
+      send(s, "PUT", base(a) + "/owners/switch-main", adm, json::object{{"newOwnerId", prof.id}})
+          .status,
+      200);
+  EXPECT_EQ(send(s, "GET", base(a), prof).json.at("data").at("owner_id").as_int64(), prof.id);
+}
+
 // ---- the member list ----
 
 TEST(Academies, MemberListFiltersPagesAndRefusesBadQueries) {

@@ -269,8 +269,9 @@ void check(Op op, const Parties& p, bool self) {
   const bool owner_change =
       op == Op::assign_owner || op == Op::remove_owner || op == Op::switch_main;
   if (owner_change) {
-    // Administrators may hand the main ownership over (an academy whose main owner left).
-    bool allowed = p.actor_main || (op == Op::switch_main && p.actor_admin);
+    // Administrators may hand the main ownership over, and name co-owners of an academy whose
+    // main owner deleted his account, so that it can get a main owner again.
+    bool allowed = p.actor_main || (p.actor_admin && (op == Op::switch_main || !p.main_owner));
     if (!allowed) throw ApiError(403, p.actor_owner ? "main_owner_only" : "forbidden");
   } else if (!p.actor_admin && !p.actor_owner) {
     throw ApiError(403, "forbidden");
