@@ -12,6 +12,7 @@ import { Route as rootRouteImport } from './__root'
 import { Route as appRouteRouteImport } from './(app)/route'
 import { Route as authRouteRouteImport } from './(auth)/route'
 import { Route as AddressFormRouteImport } from './address-form'
+import { Route as CreateAcademyRouteImport } from './create-academy'
 import { Route as GooglePlacesSearchRouteImport } from './google-places-search'
 import { Route as GraduationFormRouteImport } from './graduation-form'
 import { Route as ImageCropperRouteImport } from './image-cropper'
@@ -48,6 +49,11 @@ const authRouteRoute = authRouteRouteImport.update({
 const AddressFormRoute = AddressFormRouteImport.update({
   id: '/address-form',
   path: '/address-form',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const CreateAcademyRoute = CreateAcademyRouteImport.update({
+  id: '/create-academy',
+  path: '/create-academy',
   getParentRoute: () => rootRouteImport,
 } as any)
 const GooglePlacesSearchRoute = GooglePlacesSearchRouteImport.update({
@@ -175,6 +181,7 @@ const appOwnerAcademyEditRoute = appOwnerAcademyEditRouteImport.update({
 export interface FileRoutesByFullPath {
   '/': typeof apptabsIndexRoute
   '/address-form': typeof AddressFormRoute
+  '/create-academy': typeof CreateAcademyRoute
   '/google-places-search': typeof GooglePlacesSearchRoute
   '/graduation-form': typeof GraduationFormRoute
   '/image-cropper': typeof ImageCropperRoute
@@ -202,6 +209,7 @@ export interface FileRoutesByFullPath {
 export interface FileRoutesByTo {
   '/': typeof apptabsIndexRoute
   '/address-form': typeof AddressFormRoute
+  '/create-academy': typeof CreateAcademyRoute
   '/google-places-search': typeof GooglePlacesSearchRoute
   '/graduation-form': typeof GraduationFormRoute
   '/image-cropper': typeof ImageCropperRoute
@@ -231,6 +239,7 @@ export interface FileRoutesById {
   '/(app)': typeof appRouteRouteWithChildren
   '/(auth)': typeof authRouteRouteWithChildren
   '/address-form': typeof AddressFormRoute
+  '/create-academy': typeof CreateAcademyRoute
   '/google-places-search': typeof GooglePlacesSearchRoute
   '/graduation-form': typeof GraduationFormRoute
   '/image-cropper': typeof ImageCropperRoute
@@ -261,6 +270,7 @@ export interface FileRouteTypes {
   fullPaths:
     | '/'
     | '/address-form'
+    | '/create-academy'
     | '/google-places-search'
     | '/graduation-form'
     | '/image-cropper'
@@ -288,6 +298,7 @@ export interface FileRouteTypes {
   to:
     | '/'
     | '/address-form'
+    | '/create-academy'
     | '/google-places-search'
     | '/graduation-form'
     | '/image-cropper'
@@ -316,6 +327,7 @@ export interface FileRouteTypes {
     | '/(app)'
     | '/(auth)'
     | '/address-form'
+    | '/create-academy'
     | '/google-places-search'
     | '/graduation-form'
     | '/image-cropper'
@@ -346,6 +358,7 @@ export interface RootRouteChildren {
   appRouteRoute: typeof appRouteRouteWithChildren
   authRouteRoute: typeof authRouteRouteWithChildren
   AddressFormRoute: typeof AddressFormRoute
+  CreateAcademyRoute: typeof CreateAcademyRoute
   GooglePlacesSearchRoute: typeof GooglePlacesSearchRoute
   GraduationFormRoute: typeof GraduationFormRoute
   ImageCropperRoute: typeof ImageCropperRoute
@@ -378,6 +391,13 @@ declare module '@tanstack/react-router' {
       path: '/address-form'
       fullPath: '/address-form'
       preLoaderRoute: typeof AddressFormRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/create-academy': {
+      id: '/create-academy'
+      path: '/create-academy'
+      fullPath: '/create-academy'
+      preLoaderRoute: typeof CreateAcademyRouteImport
       parentRoute: typeof rootRouteImport
     }
     '/google-places-search': {
@@ -605,6 +625,7 @@ const rootRouteChildren: RootRouteChildren = {
   appRouteRoute: appRouteRouteWithChildren,
   authRouteRoute: authRouteRouteWithChildren,
   AddressFormRoute: AddressFormRoute,
+  CreateAcademyRoute: CreateAcademyRoute,
   GooglePlacesSearchRoute: GooglePlacesSearchRoute,
   GraduationFormRoute: GraduationFormRoute,
   ImageCropperRoute: ImageCropperRoute,

@@ -208,6 +208,10 @@ describe('joining with a code typed by hand on a phone-wide window', () => {
       await fillLogin(page, student.email);
       await expect.poll(() => homeView(page), { timeout: 20_000 }).toBe('noAcademy');
       await page.screenshot({ path: path.join(SHOTS, 'no-academy-375.png') });
+      await page.getByTestId('no-academy-view').getByRole('button', { name: 'Create my academy' }).click();
+      await page.getByTestId('create-academy-screen').getByLabel('Academy name *').waitFor();
+      await page.getByRole('button', { name: 'Cancel' }).click();
+      await expect.poll(() => homeView(page)).toBe('noAcademy');
       await page.getByTestId('no-academy-view').getByRole('button', { name: 'Join an academy' }).click();
       await page.waitForURL((url) => url.pathname === '/join-academy');
 

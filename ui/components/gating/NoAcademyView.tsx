@@ -21,7 +21,7 @@ export function NoAcademyView({ title, description }: { title?: string; descript
         <Button
           variant="default"
           leftSection={<Icon name="add_business" size={20} />}
-          onClick={() => void router.navigate({ to: '/create-academy' as '/' })}
+          onClick={() => void router.navigate({ to: '/create-academy' })}
         >
           {t('noAcademy.createButton')}
         </Button>
