@@ -55,7 +55,7 @@ async function screenshots(page: Page, name: string) {
 }
 
 describe('a new owner creating his academy during the onboarding', () => {
-  it('files a draft academy with a place found by the search, waits for approval, then enters it', async () => {
+  it('files a draft academy with a place found by the search, waits for approval, then enters it and adds a place', async () => {
     const email = `owner.${Date.now()}@example.test`;
     const context = await browser.newContext({ locale: 'en-US', viewport: { width: 1024, height: 768 } });
     const page = await context.newPage();
@@ -182,6 +182,36 @@ describe('a new owner creating his academy during the onboarding', () => {
       .poll(() => page.getByTestId('home-screen').getAttribute('data-view'), { timeout: 10_000 })
       .not.toBe('pendingAcademy');
     await expect(pending.count()).resolves.toBe(0);
+
+    // The owner adds a second place to his academy from the address form.
+    await page.goto(service.baseUrl + '/address-form');
+    const addressForm = page.getByTestId('address-form');
+    await addressForm.getByRole('button', { name: 'Create' }).click();
+    await addressForm.getByText('You must select an address', { exact: true }).waitFor();
+    await addressForm.getByLabel('Address name *', { exact: true }).fill('Annex');
+    await addressForm.getByLabel('Address *', { exact: true }).click();
+    const placeSearch = page.getByRole('dialog', { name: 'Search for an address' });
+    await placeSearch.getByTestId('place-search-input').fill('8 rue Oberkampf, Paris');
+    await placeSearch.getByTestId('place-suggestion').first().click();
+    await placeSearch.waitFor({ state: 'detached' });
+    await addressForm.getByText('8 rue Oberkampf, Paris, France').waitFor();
+    await addressForm.getByRole('button', { name: 'Create' }).click();
+    await addressForm.waitFor({ state: 'detached' });
+    const places = (await api('GET', `/api/academies/${academyId}/addresses`, undefined, ownerToken)).body!
+      .data;
+    expect(places).toEqual(
+      expect.arrayContaining([
+        expect.objectContaining({
+          name: 'Annex',
+          city: 'Paris',
+          street_name: 'Rue Oberkampf',
+          is_primary: false,
+        }),
+      ]),
+    );
+    await page.goto(service.baseUrl + '/address-selector/manage');
+    await page.getByTestId('address-card').filter({ hasText: 'Annex' }).waitFor();
+    await page.getByTestId('address-card').filter({ hasText: 'Main Dojo' }).getByText('Primary').waitFor();
     await context.close();
   });
 
