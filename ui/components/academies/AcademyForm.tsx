@@ -374,7 +374,7 @@ function SportChips({ selected, onToggle }: { selected: number[]; onToggle(sport
             key={sport.id}
             checked={selected.includes(sport.id)}
             onChange={() => onToggle(sport.id)}
-            data-testid={`academy-sport-${sport.slug}`}
+            wrapperProps={{ 'data-testid': `academy-sport-${sport.slug}` }}
           >
             {sport.name}
           </Chip>

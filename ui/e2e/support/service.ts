@@ -54,9 +54,21 @@ export async function startService(extraArgs: string[] = []): Promise<TestServic
   const dataDir = mkdtempSync(path.join(tmpdir(), 'dojova-e2e-'));
   const port = await freePort();
   const baseUrl = `http://127.0.0.1:${port}`;
+  // Links and picture addresses the service hands out must point at this very service.
+  const publicUrl = extraArgs.includes('--public-url') ? [] : ['--public-url', baseUrl];
   const child = spawn(
     serviceBinary,
-    ['serve', '--listen', `127.0.0.1:${port}`, '--data-dir', dataDir, '--ui-dir', uiDist, ...extraArgs],
+    [
+      'serve',
+      '--listen',
+      `127.0.0.1:${port}`,
+      '--data-dir',
+      dataDir,
+      '--ui-dir',
+      uiDist,
+      ...publicUrl,
+      ...extraArgs,
+    ],
     { stdio: ['ignore', 'pipe', 'pipe'] },
   );
   let log = '';
