@@ -24,7 +24,11 @@ export const analytics: AnalyticsClient = disabledClient;
 /** Whether the user agreed to analytics; stored by the consent prompt of the application frame. */
 export function hasAnalyticsConsent(): boolean {
   try {
-    return localStorage.getItem('kora-analytics-consent') === 'true';
+    // The consent prompt's container stores {"state":{"hasConsented":…},"version":0}.
+    const stored = JSON.parse(localStorage.getItem('kora-analytics-consent') ?? 'null') as {
+      state?: { hasConsented?: unknown };
+    } | null;
+    return stored?.state?.hasConsented === true;
   } catch {
     return false;
   }
