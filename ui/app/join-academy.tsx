@@ -1,6 +1,6 @@
 import { createFileRoute, useNavigate, useRouterState } from '@tanstack/react-router';
 import { useEffect, useRef } from 'react';
-import { JoinAcademyForm } from '@/components/academy/JoinAcademyForm';
+import { JoinAcademyForm } from '@/components/academies/JoinAcademyForm';
 import { storePendingDeepLink } from '@/hooks/auth/pendingDeepLink';
 import { useIsAuthenticated, useIsInitializing } from '@/stores/authStore';
 import { joinAcademyPath } from '@/utils/inviteLink';

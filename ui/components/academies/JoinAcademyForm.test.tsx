@@ -3,7 +3,7 @@ import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { createMemoryHistory, createRootRoute, createRouter, RouterProvider } from '@tanstack/react-router';
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import { JoinAcademyForm } from '@/components/academy/JoinAcademyForm';
+import { JoinAcademyForm } from '@/components/academies/JoinAcademyForm';
 import { applyCatalogLanguage } from '@/i18n/i18n';
 import { setAlertPresenter, type AlertRequest } from '@/lib/alerts';
 import { academiesApi } from '@/services/academiesApi';
