@@ -171,9 +171,10 @@ int main(int argc, char** argv) {
     if (s.picture_upload_ttl < 1) throw std::invalid_argument("--picture-upload-ttl must be > 0");
     if (s.picture_max_bytes < 1024)
       throw std::invalid_argument("--picture-max-bytes must be at least 1024");
+    // Links handed out must reach this very service, so by default they follow --listen.
+    if (s.public_url.empty()) s.public_url = "http://" + listen;
     if (*serve) {
       parse_listen(listen, s.listen_host, s.listen_port);
-      if (s.public_url.empty()) s.public_url = "http://" + listen;
       return cmd_serve(s);
     }
     if (*migrate) return cmd_migrate(s);

@@ -19,8 +19,9 @@ struct Settings {
   std::string listen_host = "127.0.0.1";
   std::uint16_t listen_port = 8787;
   std::filesystem::path data_dir;
-  std::string public_url = "http://127.0.0.1:8787";  // base of links in e-mails
-  std::vector<std::string> cors_origins;             // explicit origins (never "*")
+  // Base of e-mailed links and picture addresses; empty: the address the service listens on.
+  std::string public_url;
+  std::vector<std::string> cors_origins;  // explicit origins (never "*")
   std::optional<std::filesystem::path> ui_dir;
   int threads = 0;       // 0: automatic
   int hash_threads = 0;  // threads of the argon2id pool; 0: one per core
