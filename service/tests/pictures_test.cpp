@@ -548,3 +548,46 @@ TEST_F(Pictures, AcademyLogoAndCoverBelongToItsManagers) {
   EXPECT_EQ(s.get(cover_served).status, 404);
   EXPECT_EQ(call(s, "POST", "/api/academies/999999/photo/presign", owner).status, 404);
 }
+
+TEST_F(Pictures, ManagedMembersPhotoIsSetByTheAcademysManagers) {
+  auto& s = *svc;
+  const Account adm = admin_account(s);
+  const Account owner = account(s, "mowner"), kid = account(s, "kid"),
+                member = account(s, "member");
+  std::string code;
+  const long long academy = make_academy(s, owner, adm, "Kids Dojo", &code);
+  for (const Account* who : {&kid, &member})
+    ASSERT_EQ(call(s, "POST", "/api/academies/join", *who, json::object{{"code", code}}).status,
+              201);
+  // No route creates managed accounts yet: mark one by hand.
+  const std::string sql =
+      "sqlite3 '" + (s.data_dir() / "dojova.sqlite3").string() +
+      "' 'PRAGMA busy_timeout=5000; UPDATE users SET is_managed = 1 WHERE id = " +
+      std::to_string(kid.id) + "' >/dev/null";
+  ASSERT_EQ(std::system(sql.c_str()), 0);
+  const std::string base = "/api/academies/" + std::to_string(academy) + "/users/";
+  const std::string kid_photo = base + std::to_string(kid.id) + "/photo";
+
+  EXPECT_EQ(call(s, "POST", kid_photo + "/presign", member).status, 403);
+  auto regular = call(s, "POST", base + std::to_string(member.id) + "/photo/presign", owner);
+  EXPECT_EQ(regular.status, 404) << regular.body;
+
+  auto [photo, served] = presign_and_upload(s, kid_photo + "/presign", owner, fixture("small.jpg"));
+  auto a = call(s, "POST", kid_photo, owner, json::object{{"photoId", photo}});
+  ASSERT_EQ(a.status, 200) << a.body;
+  EXPECT_EQ(a.json.at("data").at("user").at("profilePictureUrl").as_string(), kPublic + served);
+  EXPECT_EQ(s.get(served).status, 200);
+
+  // The member's own photo takes the same place: the academy's one goes.
+  auto [own, own_served] =
+      presign_and_upload(s, "/api/users/me/photo/presign", kid, fixture("progressive.jpg"));
+  ASSERT_EQ(call(s, "POST", "/api/users/me/photo", kid, json::object{{"photoId", own}}).status,
+            200);
+  EXPECT_EQ(s.get(served).status, 404);
+  EXPECT_FALSE(fs::exists(s.data_dir() / served.substr(1)));
+
+  auto d = call(s, "DELETE", kid_photo, owner);
+  ASSERT_EQ(d.status, 200) << d.body;
+  EXPECT_TRUE(d.json.at("data").at("user").at("profilePictureUrl").is_null());
+  EXPECT_EQ(s.get(own_served).status, 404);
+}

@@ -1,9 +1,11 @@
-// academiesApi: the academy's logo and the cover of its public page. Managers of the academy
-// (owners and co-owners) and platform administrators only.
+// academiesApi: the academy's logo and the cover of its public page; usersApi: the photos of
+// the academy's managed members. Managers of the academy (owners and co-owners) and platform
+// administrators only.
 #include "academies/access.hpp"
 #include "app/context.hpp"
 #include "pictures/pictures.hpp"
 #include "server/validate.hpp"
+#include "users/users.hpp"
 
 namespace dojova::pictures {
 
@@ -99,6 +101,39 @@ Response delete_route(AppContext& ctx, Request& req, const AcademyPicture& kind)
   return Response::data(json::object{{"academy", std::move(academy)}});
 }
 
+// A managed member (an account without login that the academy runs) of this academy; only
+// such members' photos are the academy's to set.
+void require_managed_member(soci::session& s, std::int64_t academy_id, std::int64_t user_id) {
+  int n = 0;
+  s << "SELECT COUNT(*) FROM users JOIN user_roles ON user_roles.user_id = users.id WHERE "
+       "users.id = :u AND users.is_managed = 1 AND user_roles.academy_id = :a",
+      soci::use(user_id), soci::use(academy_id), soci::into(n);
+  if (n == 0) throw ApiError(404, "user_not_found");
+}
+
+// Runs `fn` for a manager of the academy on one of its managed members, then answers the
+// member's `User` record.
+template <class F>
+Response managed_member_photo(AppContext& ctx, Request& req, Body& body, F fn) {
+  const std::int64_t academy_id = academy_of(req);
+  const std::int64_t user_id = academies::path_id(req, "u", "user_not_found");
+  body.done();
+  const Caller caller = req.user();
+  auto user = ctx.db->write([&](soci::session& s) {
+    academies::require_academy_manager(s, academy_id, caller);
+    require_managed_member(s, academy_id, user_id);
+    std::optional<std::string> url = fn(s, caller, user_id);
+    const std::int64_t now = now_s();
+    std::string u = url.value_or("");
+    soci::indicator ui = url ? soci::i_ok : soci::i_null;
+    s << "UPDATE users SET profile_picture_url = :u, updated_at = :t WHERE id = :id",
+        soci::use(u, ui), soci::use(now), soci::use(user_id);
+    return users::to_json(s, user_id);
+  });
+  collect_released(ctx);
+  return Response::data(json::object{{"user", std::move(user)}});
+}
+
 }  // namespace
 
 RouteTable academy_picture_routes(AppContext& ctx) {
@@ -126,6 +161,41 @@ RouteTable academy_picture_routes(AppContext& ctx) {
   // deleteAcademyCover
   t.push_back({"DELETE", "/api/academies/{a}/cover",
                [&ctx](Request& req) { return delete_route(ctx, req, kCover); }});
+
+  // Managed members' photos (usersApi): getManagedUserPresignedPhotoUrl,
+  // saveManagedUserProfilePhoto, deleteManagedUserProfilePhoto.
+  t.push_back({"POST", "/api/academies/{a}/users/{u}/photo/presign", [&ctx](Request& req) {
+                 Body body(req, {});
+                 const std::int64_t academy_id = academy_of(req);
+                 const std::int64_t user_id = academies::path_id(req, "u", "user_not_found");
+                 body.done();
+                 const Caller caller = req.user();
+                 return Response::data(ctx.db->write([&](soci::session& s) {
+                   academies::require_academy_manager(s, academy_id, caller);
+                   require_managed_member(s, academy_id, user_id);
+                   return presign(ctx, s, caller.user_id, kManagedPhoto, user_id);
+                 }));
+               }});
+  t.push_back({"POST", "/api/academies/{a}/users/{u}/photo", [&ctx](Request& req) {
+                 Body body(req, {"photoId"});
+                 const auto photo = body.id("photoId", true);
+                 return managed_member_photo(
+                     ctx, req, body,
+                     [&](soci::session& s, const Caller& caller,
+                         std::int64_t user_id) -> std::optional<std::string> {
+                       return attach(ctx, s, *photo, caller.user_id, kManagedPhoto, user_id);
+                     });
+               }});
+  t.push_back({"DELETE", "/api/academies/{a}/users/{u}/photo", [&ctx](Request& req) {
+                 Body body(req, {});
+                 return managed_member_photo(
+                     ctx, req, body,
+                     [&](soci::session& s, const Caller&,
+                         std::int64_t user_id) -> std::optional<std::string> {
+                       release_slot(ctx, s, kManagedPhoto, user_id);
+                       return std::nullopt;
+                     });
+               }});
   return t;
 }
 
