@@ -39,7 +39,8 @@ TEST_F(Accounts, FullJourneyWithCurlLikeCalls) {
   EXPECT_EQ(r.json.at("data").at("lastName").as_string(), "Silva");
   std::string link = s.link(email, "/verify-email?");
   ASSERT_FALSE(link.empty());
-  EXPECT_EQ(link.rfind("http://127.0.0.1:8787/verify-email?id=", 0), 0u) << link;
+  // Without --public-url the link leads back to this very service.
+  EXPECT_EQ(link.rfind(s.base() + "/verify-email?id=", 0), 0u) << link;
 
   // A pending account may log in already (the client logs in right after sign-up).
   r = s.login(email, kPassword);

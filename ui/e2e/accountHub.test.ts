@@ -123,7 +123,10 @@ describe('the account hub', () => {
     await expect(page.getByTestId('account-email').innerText()).resolves.toBe(email);
     await page.getByText('14 March 1992').waitFor();
     await page.getByText('Meio Pesado').waitFor();
-    await page.getByTestId('progression').getByText(/^Master \d$/).waitFor();
+    await page
+      .getByTestId('progression')
+      .getByText(/^Master \d$/)
+      .waitFor();
     await page.getByText('Purple').first().waitFor();
 
     const banner = page.getByTestId('email-verification-banner');
