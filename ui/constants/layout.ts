@@ -15,6 +15,9 @@ export const TABLES_MIN_WIDTH = 1535;
 
 export const TAB_BAR_HEIGHT = 64;
 
+/** Names the frame's scrolling area to the router, which resets and restores its position. */
+export const FRAME_SCROLL_ID = 'frame-content';
+
 export type LayoutMode = 'mobile' | 'tablet' | 'desktop';
 
 export function layoutModeFor(width: number): LayoutMode {

@@ -221,8 +221,13 @@ describe('the account hub', () => {
     await session.page.getByRole('radio', { name: 'Français' }).click();
     await session.page.getByRole('heading', { name: 'Mon compte' }).waitFor();
     await section.getByText('Propriétaire').waitFor();
+    // The next screen opens at its top, wherever the hub was scrolled to.
+    const frame = session.page.getByTestId('frame-content');
+    await section.getByText('Gérer mon académie').scrollIntoViewIfNeeded();
+    expect(await frame.evaluate((element) => element.scrollTop)).toBeGreaterThan(0);
     await section.getByText('Gérer mon académie').click();
     await session.page.waitForURL(/\/owner\/academy-edit$/);
+    await expect.poll(() => frame.evaluate((element) => element.scrollTop)).toBe(0);
     await session.context.close();
   });
 });

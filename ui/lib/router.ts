@@ -2,11 +2,15 @@ import { createRouter } from '@tanstack/react-router';
 import { routeTree } from '@/app/routeTree.gen';
 import { ErrorScreen } from '@/components/ErrorScreen';
 import { NotFoundScreen } from '@/components/NotFoundScreen';
+import { FRAME_SCROLL_ID } from '@/constants/layout';
 
 export const router = createRouter({
   routeTree,
   defaultPreload: 'intent',
   scrollRestoration: true,
+  // Signed-in screens scroll inside the frame, not the window: a new screen starts at its top
+  // there too, and going back finds the frame where it was left.
+  scrollToTopSelectors: [`[data-scroll-restoration-id="${FRAME_SCROLL_ID}"]`],
   // A screen that fails is replaced where it stands, inside the frame around it.
   defaultErrorComponent: ErrorScreen,
   defaultNotFoundComponent: NotFoundScreen,

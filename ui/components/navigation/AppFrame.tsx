@@ -7,7 +7,7 @@ import { SideBar } from '@/components/navigation/SideBar';
 import { TabBar } from '@/components/navigation/TabBar';
 import { TAB_PATHS } from '@/components/navigation/navItems';
 import { wheelTarget } from '@/components/navigation/wheelRouting';
-import { TAB_BAR_HEIGHT, sidebarWidthFor } from '@/constants/layout';
+import { FRAME_SCROLL_ID, TAB_BAR_HEIGHT, sidebarWidthFor } from '@/constants/layout';
 import { useResponsiveLayout } from '@/hooks/navigation/useResponsiveLayout';
 import { useSidebarCollapsed } from '@/hooks/navigation/useSidebarCollapsed';
 import { runDesktopUpdateCheck } from '@/lib/desktopUpdateCheck';
@@ -50,6 +50,7 @@ export function AppFrame({ children }: { children: ReactNode }) {
         component="main"
         onWheel={onWheel}
         data-testid="frame-content"
+        data-scroll-restoration-id={FRAME_SCROLL_ID}
         style={{
           position: 'absolute',
           top: 0,
