@@ -174,14 +174,15 @@ void seed_demo(AppContext& ctx, std::ostream& out) {
     const char* last;
     const char* category;
     const char* role;
+    const char* belt;  // a code of the belt catalogue, as sign-up stores it
     bool admin;
   };
   const Demo list[] = {
-      {"admin@demo.dojova.app", "Alice", "Admin", "professor", "admin", true},
-      {"owner@demo.dojova.app", "Olivier", "Owner", "professor", "owner", false},
-      {"professor@demo.dojova.app", "Paula", "Professor", "professor", "professor", false},
-      {"student1@demo.dojova.app", "Sami", "Student", "student", "student", false},
-      {"student2@demo.dojova.app", "Sofia", "Student", "student", "student", false},
+      {"admin@demo.dojova.app", "Alice", "Admin", "professor", "admin", "Black", true},
+      {"owner@demo.dojova.app", "Olivier", "Owner", "professor", "owner", "Black", false},
+      {"professor@demo.dojova.app", "Paula", "Professor", "professor", "professor", "Brown", false},
+      {"student1@demo.dojova.app", "Sami", "Student", "student", "student", "Blue", false},
+      {"student2@demo.dojova.app", "Sofia", "Student", "student", "student", "White", false},
   };
   int created = 0;
   for (const auto& d : list) {
@@ -197,7 +198,7 @@ void seed_demo(AppContext& ctx, std::ostream& out) {
       u.role = d.role;
       u.status = "active";
       u.is_admin = d.admin;
-      u.belt_color = std::string(d.admin ? "black" : "white");
+      u.belt_color = std::string(d.belt);
       create(s, u);
       return true;
     });
