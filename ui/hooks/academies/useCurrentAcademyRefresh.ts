@@ -6,11 +6,16 @@ import { useProfileStore } from '@/stores/profileStore';
 
 export const ACADEMIES_QUERY_KEY = 'academies';
 
+/** How often a screen waiting on someone else's decision asks again. */
+export const WAITING_RECHECK_MS = 30_000;
+
 /**
  * The current academy's details, merged into the profile's cache when they arrive, refreshed
- * with the signed-in user whenever the window regains focus (failures ignored).
+ * with the signed-in user whenever the window regains focus (failures ignored). While the user
+ * waits for a validation (`waiting`), they are also asked again every 30 s, so the screen opens
+ * up by itself once the academy or the membership is accepted.
  */
-export function useCurrentAcademyRefresh() {
+export function useCurrentAcademyRefresh({ waiting = false }: { waiting?: boolean } = {}) {
   const academyId = useProfileStore((state) => state.activeAcademyId);
   const queryClient = useQueryClient();
   const { refreshUserProfile } = useAuth();
@@ -34,4 +39,12 @@ export function useCurrentAcademyRefresh() {
     window.addEventListener('focus', refresh);
     return () => window.removeEventListener('focus', refresh);
   }, [refresh]);
+
+  useEffect(() => {
+    if (!waiting) return;
+    const timer = window.setInterval(() => {
+      if (document.visibilityState === 'visible') refresh();
+    }, WAITING_RECHECK_MS);
+    return () => window.clearInterval(timer);
+  }, [waiting, refresh]);
 }

@@ -28,9 +28,8 @@ function HomeScreen() {
   const academyName = useProfileStore((state) => state.user?.academy?.name ?? '');
   const status = useUserAcademyStatus();
   const [tab, setTab] = useState<ScheduleTab>('cours');
-  useCurrentAcademyRefresh();
-
   const view = homeViewFor({ academyIsDraft, activeAcademyId, status });
+  useCurrentAcademyRefresh({ waiting: view === 'pendingAcademy' || view === 'pendingApproval' });
 
   return (
     <Box mx="auto" w="100%" maw={contentMaxWidth} p="md" data-testid="home-screen" data-view={view}>
