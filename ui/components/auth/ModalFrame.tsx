@@ -1,8 +1,21 @@
 import { Box, CloseButton, Group, ScrollArea } from '@mantine/core';
 import { useMediaQuery } from '@mantine/hooks';
-import { useEffect, type ReactNode } from 'react';
+import { useEffect, useRef, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { MOBILE_MAX_WIDTH } from '@/constants/layout';
+
+/**
+ * Escape belongs to the dialog on top: an alert raised over this screen, or another modal screen
+ * opened from it, comes later in the document than this one and takes the key for itself.
+ */
+function isTopmostDialog(own: HTMLElement | null): boolean {
+  if (!own) return false;
+  const dialogs = document.querySelectorAll('[aria-modal="true"]');
+  return dialogs[dialogs.length - 1] === own;
+}
+
+/** One Escape press closes one modal screen, even when closing lets another become the top. */
+const handledEscapes = new WeakSet<Event>();
 
 /**
  * A modal screen: on a wide window a centred panel min(850 px, 90 %) wide and 90 % high over a
@@ -22,12 +35,18 @@ export function ModalFrame({
     getInitialValueInEffect: false,
   });
 
+  const dialogRef = useRef<HTMLDivElement>(null);
+
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') onClose();
+      if (event.key !== 'Escape' || handledEscapes.has(event)) return;
+      if (!isTopmostDialog(dialogRef.current)) return;
+      handledEscapes.add(event);
+      onClose();
     };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
+    // Capturing looks at the dialogs before an alert above has had the chance to close itself.
+    window.addEventListener('keydown', onKey, true);
+    return () => window.removeEventListener('keydown', onKey, true);
   }, [onClose]);
 
   return (
@@ -44,6 +63,7 @@ export function ModalFrame({
       onClick={(event) => event.target === event.currentTarget && onClose()}
     >
       <Box
+        ref={dialogRef}
         role="dialog"
         aria-modal="true"
         aria-label={label}

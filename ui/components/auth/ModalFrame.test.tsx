@@ -1,0 +1,92 @@
+import { MantineProvider } from '@mantine/core';
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { useState } from 'react';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { ModalFrame } from '@/components/auth/ModalFrame';
+import { AlertHost } from '@/components/feedback/AlertHost';
+import { showAlert } from '@/lib/alerts';
+
+beforeAll(() => {
+  window.matchMedia ??= ((query: string) => ({
+    matches: false,
+    media: query,
+    onchange: null,
+    addListener: () => undefined,
+    removeListener: () => undefined,
+    addEventListener: () => undefined,
+    removeEventListener: () => undefined,
+    dispatchEvent: () => false,
+  })) as typeof window.matchMedia;
+  // The screen's scroll area measures itself; the test document has nothing to measure.
+  globalThis.ResizeObserver ??= class {
+    observe() {}
+    unobserve() {}
+    disconnect() {}
+  } as unknown as typeof ResizeObserver;
+});
+
+afterEach(cleanup);
+
+const pressEscape = () => fireEvent.keyDown(document.activeElement ?? document.body, { key: 'Escape' });
+
+/** A modal screen that can open a second one over itself, as the address form opens the place search. */
+function Screens({ onOuterClose, onInnerClose }: { onOuterClose(): void; onInnerClose(): void }) {
+  const [inner, setInner] = useState(true);
+  return (
+    <ModalFrame label="Address" onClose={onOuterClose}>
+      <p>address form</p>
+      {inner && (
+        <ModalFrame
+          label="Search"
+          onClose={() => {
+            onInnerClose();
+            setInner(false);
+          }}
+        >
+          <p>place search</p>
+        </ModalFrame>
+      )}
+    </ModalFrame>
+  );
+}
+
+describe('Escape over modal screens', () => {
+  it('closes an alert raised over the screen first, and the screen only on the next press', async () => {
+    const closed = vi.fn();
+    render(
+      <MantineProvider>
+        <AlertHost />
+        <ModalFrame label="Crop" onClose={closed}>
+          <p>cropper</p>
+        </ModalFrame>
+      </MantineProvider>,
+    );
+    act(() => showAlert({ title: 'Upload failed' }));
+    await screen.findByText('Upload failed');
+
+    pressEscape();
+    // The alert leaves once its fade has ended; until then it is still the dialog on top.
+    await waitFor(() => expect(document.querySelectorAll('[aria-modal="true"]')).toHaveLength(1));
+    expect(closed).not.toHaveBeenCalled();
+
+    pressEscape();
+    expect(closed).toHaveBeenCalledTimes(1);
+  });
+
+  it('closes only the screen on top when one is opened over another', async () => {
+    const outer = vi.fn();
+    const inner = vi.fn();
+    render(
+      <MantineProvider>
+        <Screens onOuterClose={outer} onInnerClose={inner} />
+      </MantineProvider>,
+    );
+    pressEscape();
+    expect(inner).toHaveBeenCalledTimes(1);
+    expect(outer).not.toHaveBeenCalled();
+    await waitFor(() => expect(screen.queryByText('place search')).toBeNull());
+
+    pressEscape();
+    expect(outer).toHaveBeenCalledTimes(1);
+  });
+});
