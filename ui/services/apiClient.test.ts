@@ -1,18 +1,12 @@
 // @vitest-environment node
-import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { AlertRequest } from '@/lib/alerts';
-import { FakeService, type FakeRoute } from '@/services/testing/fakeService';
+import type { FakeRoute } from '@/services/testing/fakeService';
+import { freshPageAgainst, setUpFakeService } from '@/services/testing/fakeServicePage';
 
 vi.mock('@/lib/pageLocation', () => ({ loadPageInPlace: vi.fn() }));
 
-const service = new FakeService();
-beforeAll(() => service.start());
-afterAll(() => service.stop());
-afterEach(() => {
-  vi.useRealTimers();
-  vi.unstubAllEnvs();
-  vi.restoreAllMocks();
-});
+const service = setUpFakeService();
 
 const inSeconds = (seconds: number) => new Date(Date.now() + seconds * 1000).toISOString();
 
@@ -26,10 +20,7 @@ const renewed = (status = 200): ReturnType<FakeRoute> => ({
 
 /** A client with no session and English catalogs, talking to the fake service. */
 async function freshClient(route: FakeRoute) {
-  vi.resetModules();
-  vi.stubEnv('VITE_API_BASE_URL', service.baseUrl);
-  service.requests.length = 0;
-  service.route = route;
+  freshPageAgainst(service, route);
   const { applyCatalogLanguage } = await import('@/i18n/i18n');
   await applyCatalogLanguage('en');
   const alerts: AlertRequest[] = [];

@@ -1,16 +1,11 @@
 // @vitest-environment node
-import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import { FakeService, type FakeRoute } from '@/services/testing/fakeService';
+import { describe, expect, it, vi } from 'vitest';
+import type { FakeRoute } from '@/services/testing/fakeService';
+import { freshPageAgainst, setUpFakeService } from '@/services/testing/fakeServicePage';
 
 vi.mock('@/lib/pageLocation', () => ({ loadPageInPlace: vi.fn() }));
 
-const service = new FakeService();
-beforeAll(() => service.start());
-afterAll(() => service.stop());
-afterEach(() => {
-  vi.unstubAllEnvs();
-  vi.restoreAllMocks();
-});
+const service = setUpFakeService();
 
 const ACADEMY = 7;
 const LOGO = 'http://pictures.test/logo-1.jpg';
@@ -20,10 +15,7 @@ const academyAnswer = (fields: Record<string, unknown> = {}) => ({
 
 /** The picture mutations against the fake service, with the caches they write to. */
 async function setUp(route: FakeRoute, held: Record<string, unknown> | null = { name: 'Dojo Sud' }) {
-  vi.resetModules();
-  vi.stubEnv('VITE_API_BASE_URL', service.baseUrl);
-  service.requests.length = 0;
-  service.route = route;
+  freshPageAgainst(service, route);
   vi.spyOn(console, 'warn').mockImplementation(() => undefined);
   const { QueryClient, MutationObserver } = await import('@tanstack/react-query');
   const pictures = await import('@/hooks/academies/useAcademyPictures');

@@ -1,32 +1,17 @@
 // @vitest-environment node
 import { QueryClient } from '@tanstack/react-query';
-import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import { FakeService, type FakeRoute } from '@/services/testing/fakeService';
+import { describe, expect, it, vi } from 'vitest';
+import type { FakeRoute } from '@/services/testing/fakeService';
+import {
+  freshPageAgainst,
+  memoryStorage,
+  settledInEnglish,
+  setUpFakeService,
+} from '@/services/testing/fakeServicePage';
 
 vi.mock('@/lib/pageLocation', () => ({ loadPageInPlace: vi.fn() }));
 
-const service = new FakeService();
-beforeAll(() => service.start());
-afterAll(() => service.stop());
-afterEach(() => {
-  vi.unstubAllEnvs();
-  vi.unstubAllGlobals();
-  vi.restoreAllMocks();
-});
-
-function memoryStorage(): Storage {
-  const items = new Map<string, string>();
-  return {
-    get length() {
-      return items.size;
-    },
-    clear: () => items.clear(),
-    getItem: (key) => items.get(key) ?? null,
-    key: (index) => [...items.keys()][index] ?? null,
-    removeItem: (key) => void items.delete(key),
-    setItem: (key, value) => void items.set(key, String(value)),
-  };
-}
+const service = setUpFakeService();
 
 const later = () => new Date(Date.now() + 3_600_000).toISOString();
 const bravo = { id: 7, name: 'Bravo Club', owner_id: 99, join_code: 'B7B7', is_draft: false };
@@ -49,15 +34,10 @@ const afterJoiningAlpha = {
 
 /** A signed-in member of Bravo Club, on a fresh page, against the fake service. */
 async function memberPage(route: FakeRoute) {
-  vi.resetModules();
-  vi.stubEnv('VITE_API_BASE_URL', service.baseUrl);
+  freshPageAgainst(service, route);
   vi.stubGlobal('localStorage', memoryStorage());
   vi.spyOn(console, 'warn').mockImplementation(() => undefined);
-  service.requests.length = 0;
-  service.route = route;
-  await (await import('@/i18n/i18n')).applyCatalogLanguage('en');
-  const { useAuthStore } = await import('@/stores/authStore');
-  await vi.waitFor(() => expect(useAuthStore.getState().isHydrated).toBe(true));
+  const useAuthStore = await settledInEnglish();
   const { setAuthTokens } = await import('@/services/apiSession');
   setAuthTokens('old-access', 'old-refresh', later());
   useAuthStore.getState().setTokens('old-access', 'old-refresh', later());

@@ -1,54 +1,34 @@
 // @vitest-environment node
-import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { PENDING_DEEPLINK_KEY } from '@/constants/deeplink';
-import { FakeService } from '@/services/testing/fakeService';
+import {
+  freshPageAgainst,
+  memoryStorage,
+  settledInEnglish,
+  setUpFakeService,
+} from '@/services/testing/fakeServicePage';
 import { isInAppPath } from './pendingDeepLink';
 
 vi.mock('@/lib/pageLocation', () => ({ loadPageInPlace: vi.fn() }));
 
-const service = new FakeService();
-beforeAll(() => service.start());
-afterAll(() => service.stop());
-afterEach(() => {
-  vi.unstubAllEnvs();
-  vi.unstubAllGlobals();
-  vi.restoreAllMocks();
-});
-
-function memoryStorage(): Storage {
-  const items = new Map<string, string>();
-  return {
-    get length() {
-      return items.size;
-    },
-    clear: () => items.clear(),
-    getItem: (key) => items.get(key) ?? null,
-    key: (index) => [...items.keys()][index] ?? null,
-    removeItem: (key) => void items.delete(key),
-    setItem: (key, value) => void items.set(key, String(value)),
-  };
-}
+const service = setUpFakeService();
 
 const later = () => new Date(Date.now() + 3_600_000).toISOString();
 const tokens = { access_token: 'acc', refresh_token: 'ref', expires_at: later() };
 
 /** A fresh page's modules against a service that accepts every sign-in. */
 async function freshPage() {
-  vi.resetModules();
-  vi.stubEnv('VITE_API_BASE_URL', service.baseUrl);
-  const storage = memoryStorage();
-  vi.stubGlobal('localStorage', storage);
-  vi.spyOn(console, 'warn').mockImplementation(() => undefined);
-  service.route = (request) => {
+  freshPageAgainst(service, (request) => {
     if (request.path === '/api/auth/login') return { body: { data: tokens } };
     if (request.path === '/api/auth/signup') return { status: 201, body: { data: {} } };
     if (request.path === '/api/users/me')
       return { body: { data: { id: 7, email: 'ana@example.test', firstName: 'Ana', lastName: 'Silva' } } };
     return { status: 404 };
-  };
-  await (await import('@/i18n/i18n')).applyCatalogLanguage('en');
-  const { useAuthStore } = await import('@/stores/authStore');
-  await vi.waitFor(() => expect(useAuthStore.getState().isHydrated).toBe(true));
+  });
+  const storage = memoryStorage();
+  vi.stubGlobal('localStorage', storage);
+  vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+  await settledInEnglish();
   const session = await import('./session');
   session.setSessionNavigation({ toMfaVerify: vi.fn(), replaceWithHome: vi.fn() });
   const { loadPageInPlace } = await import('@/lib/pageLocation');

@@ -1,48 +1,26 @@
 // @vitest-environment node
-import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import { FakeService, type FakeRoute } from '@/services/testing/fakeService';
+import { describe, expect, it, vi } from 'vitest';
+import type { FakeRoute } from '@/services/testing/fakeService';
+import {
+  freshPageAgainst,
+  memoryStorage,
+  settledInEnglish,
+  setUpFakeService,
+} from '@/services/testing/fakeServicePage';
 
 vi.mock('@/lib/pageLocation', () => ({ loadPageInPlace: vi.fn() }));
 
-const service = new FakeService();
-beforeAll(() => service.start());
-afterAll(() => service.stop());
-afterEach(() => {
-  vi.useRealTimers();
-  vi.unstubAllEnvs();
-  vi.unstubAllGlobals();
-  vi.restoreAllMocks();
-});
-
-/** Local storage of a page, in memory (the service is reached without a browser's CORS rules). */
-function memoryStorage(): Storage {
-  const items = new Map<string, string>();
-  return {
-    get length() {
-      return items.size;
-    },
-    clear: () => items.clear(),
-    getItem: (key) => items.get(key) ?? null,
-    key: (index) => [...items.keys()][index] ?? null,
-    removeItem: (key) => void items.delete(key),
-    setItem: (key, value) => void items.set(key, String(value)),
-  };
-}
+const service = setUpFakeService();
 
 const later = () => new Date(Date.now() + 3_600_000).toISOString();
 const apiUser = { id: 7, email: 'ana@example.test', firstName: 'Ana', lastName: 'Silva', role: 'user' };
 
 /** The session module of a fresh page (plain browser, English texts) against the fake service. */
 async function freshSession(route: FakeRoute) {
-  vi.resetModules();
-  vi.stubEnv('VITE_API_BASE_URL', service.baseUrl);
+  freshPageAgainst(service, route);
   vi.stubGlobal('localStorage', memoryStorage());
-  service.requests.length = 0;
-  service.route = route;
   vi.spyOn(console, 'warn').mockImplementation(() => undefined);
-  await (await import('@/i18n/i18n')).applyCatalogLanguage('en');
-  const { useAuthStore } = await import('@/stores/authStore');
-  await vi.waitFor(() => expect(useAuthStore.getState().isHydrated).toBe(true));
+  const useAuthStore = await settledInEnglish();
   const session = await import('./session');
   const toMfaVerify = vi.fn();
   const { loadPageInPlace } = await import('@/lib/pageLocation');

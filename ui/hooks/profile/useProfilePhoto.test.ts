@@ -1,25 +1,17 @@
 // @vitest-environment node
-import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import { FakeService, type FakeRoute } from '@/services/testing/fakeService';
+import { describe, expect, it, vi } from 'vitest';
+import type { FakeRoute } from '@/services/testing/fakeService';
+import { freshPageAgainst, setUpFakeService } from '@/services/testing/fakeServicePage';
 
 vi.mock('@/lib/pageLocation', () => ({ loadPageInPlace: vi.fn() }));
 
-const service = new FakeService();
-beforeAll(() => service.start());
-afterAll(() => service.stop());
-afterEach(() => {
-  vi.unstubAllEnvs();
-  vi.restoreAllMocks();
-});
+const service = setUpFakeService();
 
 const OLD_PHOTO = 'http://pictures.test/old.jpg';
 const MEMBERSHIP = { academy_id: 3, role: 'student', status: 'validated' };
 
 async function setUp(route: FakeRoute) {
-  vi.resetModules();
-  vi.stubEnv('VITE_API_BASE_URL', service.baseUrl);
-  service.requests.length = 0;
-  service.route = route;
+  freshPageAgainst(service, route);
   const { QueryClient, MutationObserver } = await import('@tanstack/react-query');
   const photo = await import('@/hooks/profile/useProfilePhoto');
   const { useProfileStore } = await import('@/stores/profileStore');
