@@ -1,19 +1,8 @@
 import { cleanup, render, screen } from '@testing-library/react';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { fillJsdomGaps } from '@/components/testing/render';
 
-beforeAll(() => {
-  // jsdom has no media queries; Mantine's colour scheme reads them.
-  window.matchMedia ??= ((query: string) => ({
-    matches: false,
-    media: query,
-    onchange: null,
-    addListener: () => undefined,
-    removeListener: () => undefined,
-    addEventListener: () => undefined,
-    removeEventListener: () => undefined,
-    dispatchEvent: () => false,
-  })) as typeof window.matchMedia;
-});
+beforeAll(fillJsdomGaps);
 
 afterEach(() => {
   cleanup();

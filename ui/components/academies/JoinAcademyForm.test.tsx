@@ -1,9 +1,9 @@
-import { MantineProvider } from '@mantine/core';
-import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
+import { QueryClient } from '@tanstack/react-query';
 import { createMemoryHistory, createRootRoute, createRouter, RouterProvider } from '@tanstack/react-router';
-import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, fireEvent, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { JoinAcademyForm } from '@/components/academies/JoinAcademyForm';
+import { fillJsdomGaps, renderWithProviders } from '@/components/testing/render';
 import { applyCatalogLanguage } from '@/i18n/i18n';
 import { setAlertPresenter, type AlertRequest } from '@/lib/alerts';
 import { academiesApi } from '@/services/academiesApi';
@@ -12,22 +12,7 @@ import { getMessageForStatusCode } from '@/services/errorMessages';
 import { checkJoinCode, joinFailure } from '@/utils/joinAcademyForm';
 
 beforeAll(async () => {
-  window.matchMedia ??= ((query: string) => ({
-    matches: false,
-    media: query,
-    onchange: null,
-    addListener: () => undefined,
-    removeListener: () => undefined,
-    addEventListener: () => undefined,
-    removeEventListener: () => undefined,
-    dispatchEvent: () => false,
-  })) as typeof window.matchMedia;
-  // The modal's scroll area measures itself; jsdom has nothing to measure.
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  } as unknown as typeof ResizeObserver;
+  fillJsdomGaps();
   await applyCatalogLanguage('en');
 });
 
@@ -107,13 +92,7 @@ function renderForm(initialCode = '') {
   const queryClient = new QueryClient({ defaultOptions: { mutations: { retry: false } } });
   const alerts: AlertRequest[] = [];
   const restore = setAlertPresenter((request) => alerts.push(request));
-  render(
-    <MantineProvider>
-      <QueryClientProvider client={queryClient}>
-        <RouterProvider router={router} />
-      </QueryClientProvider>
-    </MantineProvider>,
-  );
+  renderWithProviders(<RouterProvider router={router} />, { queryClient });
   return { alerts, restore };
 }
 

@@ -1,32 +1,17 @@
-import { MantineProvider } from '@mantine/core';
-import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, fireEvent, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { AlertHost } from '@/components/feedback/AlertHost';
+import { fillJsdomGaps, renderWithProviders } from '@/components/testing/render';
 import { showAlert } from '@/lib/alerts';
 
-beforeAll(() => {
-  window.matchMedia ??= ((query: string) => ({
-    matches: false,
-    media: query,
-    onchange: null,
-    addListener: () => undefined,
-    removeListener: () => undefined,
-    addEventListener: () => undefined,
-    removeEventListener: () => undefined,
-    dispatchEvent: () => false,
-  })) as typeof window.matchMedia;
-});
+beforeAll(fillJsdomGaps);
 
 afterEach(cleanup);
 
 describe('in-page alerts', () => {
   it('shows one alert at a time, the next once the previous has closed, and runs the pressed button', async () => {
     const confirmed = vi.fn();
-    render(
-      <MantineProvider>
-        <AlertHost />
-      </MantineProvider>,
-    );
+    renderWithProviders(<AlertHost />);
     act(() => {
       showAlert({
         title: 'Delete the class?',

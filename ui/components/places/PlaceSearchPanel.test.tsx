@@ -1,23 +1,14 @@
-import { MantineProvider } from '@mantine/core';
-import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
-import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { QueryClient } from '@tanstack/react-query';
+import { act, cleanup, fireEvent, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { fillJsdomGaps, renderWithProviders } from '@/components/testing/render';
 import { applyCatalogLanguage } from '@/i18n/i18n';
 import { addressesApi } from '@/services/addressesApi';
 import { GooglePlacesApiError, type PlacePrediction } from '@/services/places/types';
 import { PlaceSearchPanel, SEARCH_DEBOUNCE_MS } from './PlaceSearchPanel';
 
 beforeAll(async () => {
-  window.matchMedia ??= ((query: string) => ({
-    matches: false,
-    media: query,
-    onchange: null,
-    addListener: () => undefined,
-    removeListener: () => undefined,
-    addEventListener: () => undefined,
-    removeEventListener: () => undefined,
-    dispatchEvent: () => false,
-  })) as typeof window.matchMedia;
+  fillJsdomGaps();
   await applyCatalogLanguage('en');
 });
 
@@ -29,13 +20,7 @@ afterEach(() => {
 function renderPanel() {
   const onChoose = vi.fn<(place: PlacePrediction) => void>();
   const client = new QueryClient();
-  render(
-    <MantineProvider>
-      <QueryClientProvider client={client}>
-        <PlaceSearchPanel onChoose={onChoose} />
-      </QueryClientProvider>
-    </MantineProvider>,
-  );
+  renderWithProviders(<PlaceSearchPanel onChoose={onChoose} />, { queryClient: client });
   const type = (text: string) =>
     fireEvent.change(screen.getByTestId('place-search-input'), { target: { value: text } });
   return { onChoose, type };

@@ -1,7 +1,7 @@
-import { MantineProvider } from '@mantine/core';
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, screen } from '@testing-library/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { BANNER_SETTLE_MS, EmailVerificationBanner } from '@/components/profile/EmailVerificationBanner';
+import { fillJsdomGaps, renderWithProviders } from '@/components/testing/render';
 import { applyCatalogLanguage } from '@/i18n/i18n';
 import { setAlertPresenter, type AlertRequest } from '@/lib/alerts';
 import { ApiError } from '@/services/apiError';
@@ -15,16 +15,7 @@ const MINUTE = 60_000;
 const alerts: AlertRequest[] = [];
 
 beforeAll(async () => {
-  window.matchMedia ??= ((query: string) => ({
-    matches: false,
-    media: query,
-    onchange: null,
-    addListener: () => undefined,
-    removeListener: () => undefined,
-    addEventListener: () => undefined,
-    removeEventListener: () => undefined,
-    dispatchEvent: () => false,
-  })) as typeof window.matchMedia;
+  fillJsdomGaps();
   await applyCatalogLanguage('en');
   setAlertPresenter((request) => alerts.push(request));
 });
@@ -54,11 +45,7 @@ function storeCounter(
 const storedCounter = () => JSON.parse(localStorage.getItem(EMAIL_VERIFICATION_STORAGE_KEY) ?? '{}')[EMAIL];
 
 async function show() {
-  render(
-    <MantineProvider>
-      <EmailVerificationBanner email={EMAIL} />
-    </MantineProvider>,
-  );
+  renderWithProviders(<EmailVerificationBanner email={EMAIL} />);
   await act(() => vi.advanceTimersByTimeAsync(0));
 }
 
