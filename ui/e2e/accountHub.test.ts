@@ -3,13 +3,13 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { newEmail } from './support/accounts';
 import { launchBrowser } from './support/browser';
 import { startService, type TestService } from './support/service';
+import { answerAnalyticsPrompt } from './support/session';
 
 const PASSWORD = 'Str0ng!pass';
 const SHOTS = path.join(tmpdir(), 'dojova-account-hub-shots');
-let accounts = 0;
-const newEmail = (tag: string) => `${tag}${++accounts}.${Date.now()}@example.test`;
 
 let service: TestService;
 let browser: Browser;
@@ -56,15 +56,7 @@ interface Options {
 
 async function signedIn(email: string, { width, height, academy }: Options) {
   const context = await browser.newContext({ locale: 'en-US', viewport: { width, height } });
-  // A consent already given keeps its prompt from covering the hub.
-  await context.addInitScript(() => {
-    if (!localStorage.getItem('kora-analytics-consent')) {
-      localStorage.setItem(
-        'kora-analytics-consent',
-        JSON.stringify({ state: { hasConsented: false, consentedAt: new Date().toISOString() }, version: 0 }),
-      );
-    }
-  });
+  await answerAnalyticsPrompt(context);
   if (academy) {
     await context.route('**/api/users/me**', async (route) => {
       const answer = await route.fetch();

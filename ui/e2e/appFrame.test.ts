@@ -4,8 +4,11 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { newEmail } from './support/accounts';
+import { serviceApi } from './support/api';
 import { launchBrowser } from './support/browser';
 import { serviceBinary, startService, type TestService } from './support/service';
+import { signInInPage } from './support/session';
 
 const PASSWORD = 'Frame-test1!';
 const SHOTS = path.join(tmpdir(), 'dojova-frame-shots');
@@ -41,28 +44,21 @@ interface SignInOptions {
   consent?: Record<string, unknown> | null;
 }
 
+const call = serviceApi(() => service);
+
+/** The `data` of an answer that must succeed. */
 async function api(method: string, route: string, body?: unknown, token?: string) {
-  const res = await fetch(service.baseUrl + route, {
-    method,
-    headers: { 'Content-Type': 'application/json', ...(token ? { Authorization: `Bearer ${token}` } : {}) },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const answer = (await res.json().catch(() => null)) as { data?: unknown } | null;
-  if (res.status >= 300)
-    throw new Error(`${method} ${route} answered ${res.status}: ${JSON.stringify(answer)}`);
-  // Answers are read loosely: each caller names the members it expects.
-  // eslint-disable-next-line @typescript-eslint/no-explicit-any
-  return answer?.data as any;
+  const { status, body: answer } = await call(method, route, body, token);
+  if (status >= 300) throw new Error(`${method} ${route} answered ${status}: ${JSON.stringify(answer)}`);
+  return answer?.data;
 }
 
 const tokenOf = async (email: string): Promise<string> =>
   (await api('POST', '/api/auth/login', { login: email, password: PASSWORD })).access_token;
 
-let accounts = 0;
-
 /** A new account made on the service, with the demo password. */
 async function newAccount(tag: string): Promise<{ email: string; id: number; token: string }> {
-  const email = `${tag}${++accounts}.${Date.now()}@example.test`;
+  const email = newEmail(tag);
   const { id } = await api('POST', '/api/auth/signup', {
     firstName: 'Test',
     lastname: tag,
@@ -150,22 +146,7 @@ async function openSignedIn(email: string, width: number, options: SignInOptions
   });
   const { page } = visitor;
   await page.goto(`${service.baseUrl}/design`);
-  await page.evaluate(
-    async ({ email, password }) => {
-      const answer = await fetch('/api/auth/login', {
-        method: 'POST',
-        credentials: 'include',
-        headers: { 'Content-Type': 'application/json' },
-        body: JSON.stringify({ login: email, password }),
-      });
-      const { data } = await answer.json();
-      localStorage.setItem(
-        'dojova-auth-storage',
-        JSON.stringify({ state: { expiresAt: data.expires_at, isLoggingOut: false }, version: 0 }),
-      );
-    },
-    { email, password: PASSWORD },
-  );
+  await signInInPage(page, email, PASSWORD);
   await page.goto(`${service.baseUrl}/`);
   await page.getByTestId('home-screen').waitFor();
   return visitor;

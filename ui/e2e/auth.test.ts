@@ -3,14 +3,14 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { newEmail, verifyAddress } from './support/accounts';
+import { serviceApi } from './support/api';
 import { launchBrowser } from './support/browser';
 import { outboxLink } from './support/outbox';
 import { startService, type TestService } from './support/service';
 import { totp } from './support/totp';
 
 const password = 'Str0ng!pass';
-let accounts = 0;
-const newEmail = (tag: string) => `${tag}${++accounts}.${Date.now()}@example.test`;
 
 let service: TestService;
 let browser: Browser;
@@ -30,16 +30,7 @@ async function visitor(width = 1280, height = 800): Promise<{ context: BrowserCo
   return { context, page: await context.newPage() };
 }
 
-async function api(method: string, route: string, body?: unknown, token?: string) {
-  const res = await fetch(service.baseUrl + route, {
-    method,
-    headers: { 'Content-Type': 'application/json', ...(token ? { Authorization: `Bearer ${token}` } : {}) },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  // Answers are read loosely: each test names the members it expects.
-  // eslint-disable-next-line @typescript-eslint/no-explicit-any
-  return { status: res.status, body: (await res.json().catch(() => null)) as Record<string, any> | null };
-}
+const api = serviceApi(() => service);
 
 /** An account made directly on the service, its address verified. */
 async function verifiedAccount(tag: string) {
@@ -53,9 +44,7 @@ async function verifiedAccount(tag: string) {
     category: 'student',
   });
   expect(created.status).toBe(201);
-  const link = await outboxLink(service.dataDir, email, '/verify-email');
-  const url = new URL(link, service.baseUrl);
-  await api('GET', `/api/auth/verify-email?${url.searchParams}`);
+  await verifyAddress(service, email);
   return { email, id: created.body!.data.id as number };
 }
 

@@ -4,8 +4,11 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { newEmail } from './support/accounts';
+import { serviceApi } from './support/api';
 import { launchBrowser } from './support/browser';
 import { serviceBinary, startService, type TestService } from './support/service';
+import { answerAnalyticsPrompt } from './support/session';
 
 const PASSWORD = 'Member-test1!';
 const SHOTS = path.join(tmpdir(), 'dojova-membership-shots');
@@ -14,19 +17,8 @@ const ACADEMY_NAME = 'Harbour Jiu-Jitsu';
 
 let service: TestService;
 let browser: Browser;
-let accounts = 0;
-const newEmail = (tag: string) => `${tag}${++accounts}.${Date.now()}@example.test`;
 
-async function api(method: string, route: string, body?: unknown, token?: string) {
-  const res = await fetch(service.baseUrl + route, {
-    method,
-    headers: { 'Content-Type': 'application/json', ...(token ? { Authorization: `Bearer ${token}` } : {}) },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  // Answers are read loosely: each test names the members it expects.
-  // eslint-disable-next-line @typescript-eslint/no-explicit-any
-  return { status: res.status, body: (await res.json().catch(() => null)) as Record<string, any> | null };
-}
+const api = serviceApi(() => service);
 
 /** A new account made on the service, its address not verified yet. */
 async function signUp(tag: string) {
@@ -109,15 +101,7 @@ async function approvedAcademy(): Promise<OpenAcademy> {
 
 async function visitor(width: number, height: number): Promise<{ context: BrowserContext; page: Page }> {
   const context = await browser.newContext({ locale: 'en-US', viewport: { width, height } });
-  // An answer already given keeps the analytics prompt from covering the screens.
-  await context.addInitScript(() => {
-    if (!localStorage.getItem('kora-analytics-consent')) {
-      localStorage.setItem(
-        'kora-analytics-consent',
-        JSON.stringify({ state: { hasConsented: false, consentedAt: new Date().toISOString() }, version: 0 }),
-      );
-    }
-  });
+  await answerAnalyticsPrompt(context);
   return { context, page: await context.newPage() };
 }
 

@@ -5,6 +5,7 @@ import path from 'node:path';
 import { promisify } from 'node:util';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { serviceApi } from './support/api';
 import { launchBrowser } from './support/browser';
 import { serviceBinary, startService, type TestService } from './support/service';
 
@@ -25,16 +26,7 @@ afterAll(async () => {
   await service?.stop();
 });
 
-async function api(method: string, route: string, body?: unknown, token?: string) {
-  const res = await fetch(service.baseUrl + route, {
-    method,
-    headers: { 'Content-Type': 'application/json', ...(token ? { Authorization: `Bearer ${token}` } : {}) },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  // Answers are read loosely: each test names the members it expects.
-  // eslint-disable-next-line @typescript-eslint/no-explicit-any
-  return { status: res.status, body: (await res.json().catch(() => null)) as Record<string, any> | null };
-}
+const api = serviceApi(() => service);
 
 async function tokenOf(email: string, secret = password): Promise<string> {
   const login = await api('POST', '/api/auth/login', { login: email, password: secret });

@@ -4,9 +4,10 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { verifyAddress } from './support/accounts';
 import { launchBrowser } from './support/browser';
-import { outboxLink } from './support/outbox';
 import { serviceBinary, startService, type TestService } from './support/service';
+import { signInInPage } from './support/session';
 
 const PASSWORD = 'Pictures-test1!';
 const OWNER = 'owner.pictures@example.com';
@@ -58,8 +59,7 @@ async function verifiedAccount(email: string, firstName: string, lastname: strin
   });
   if (created.status !== 201)
     throw new Error(`sign-up of ${email} refused: ${created.status} ${JSON.stringify(created.data)}`);
-  const link = new URL(await outboxLink(service.dataDir, email, '/verify-email'), service.baseUrl);
-  await api('GET', `/api/auth/verify-email?${link.searchParams}`, null);
+  await verifyAddress(service, email);
 }
 
 /** The owner files an academy and a platform administrator approves it. */
@@ -102,22 +102,7 @@ async function openSignedIn(
   );
   const page = await context.newPage();
   await page.goto(`${service.baseUrl}/design`);
-  await page.evaluate(
-    async ({ login, password }) => {
-      const answer = await fetch('/api/auth/login', {
-        method: 'POST',
-        credentials: 'include',
-        headers: { 'Content-Type': 'application/json' },
-        body: JSON.stringify({ login, password }),
-      });
-      const { data } = await answer.json();
-      localStorage.setItem(
-        'dojova-auth-storage',
-        JSON.stringify({ state: { expiresAt: data.expires_at, isLoggingOut: false }, version: 0 }),
-      );
-    },
-    { login: email, password: PASSWORD },
-  );
+  await signInInPage(page, email, PASSWORD);
   return { context, page };
 }
 
