@@ -1,29 +1,12 @@
-import { MantineProvider } from '@mantine/core';
-import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, fireEvent, screen, waitFor } from '@testing-library/react';
 import { useState } from 'react';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { ModalFrame } from '@/components/auth/ModalFrame';
 import { AlertHost } from '@/components/feedback/AlertHost';
+import { fillJsdomGaps, renderWithProviders } from '@/components/testing/render';
 import { showAlert } from '@/lib/alerts';
 
-beforeAll(() => {
-  window.matchMedia ??= ((query: string) => ({
-    matches: false,
-    media: query,
-    onchange: null,
-    addListener: () => undefined,
-    removeListener: () => undefined,
-    addEventListener: () => undefined,
-    removeEventListener: () => undefined,
-    dispatchEvent: () => false,
-  })) as typeof window.matchMedia;
-  // The screen's scroll area measures itself; the test document has nothing to measure.
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  } as unknown as typeof ResizeObserver;
-});
+beforeAll(fillJsdomGaps);
 
 afterEach(cleanup);
 
@@ -53,13 +36,13 @@ function Screens({ onOuterClose, onInnerClose }: { onOuterClose(): void; onInner
 describe('Escape over modal screens', () => {
   it('closes an alert raised over the screen first, and the screen only on the next press', async () => {
     const closed = vi.fn();
-    render(
-      <MantineProvider>
+    renderWithProviders(
+      <>
         <AlertHost />
         <ModalFrame label="Crop" onClose={closed}>
           <p>cropper</p>
         </ModalFrame>
-      </MantineProvider>,
+      </>,
     );
     act(() => showAlert({ title: 'Upload failed' }));
     await screen.findByText('Upload failed');
@@ -76,11 +59,7 @@ describe('Escape over modal screens', () => {
   it('closes only the screen on top when one is opened over another', async () => {
     const outer = vi.fn();
     const inner = vi.fn();
-    render(
-      <MantineProvider>
-        <Screens onOuterClose={outer} onInnerClose={inner} />
-      </MantineProvider>,
-    );
+    renderWithProviders(<Screens onOuterClose={outer} onInnerClose={inner} />);
     pressEscape();
     expect(inner).toHaveBeenCalledTimes(1);
     expect(outer).not.toHaveBeenCalled();
