@@ -1,25 +1,16 @@
 import { QueryClient } from '@tanstack/react-query';
 import { createMemoryHistory, createRootRoute, createRouter, RouterProvider } from '@tanstack/react-router';
-import { act, cleanup, fireEvent, screen, waitFor } from '@testing-library/react';
-import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { act, fireEvent, screen, waitFor } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
 import { JoinAcademyForm } from '@/components/academies/JoinAcademyForm';
-import { fillJsdomGaps, renderWithProviders } from '@/components/testing/render';
-import { applyCatalogLanguage } from '@/i18n/i18n';
+import { renderWithProviders, setUpScreenTests } from '@/components/testing/render';
 import { setAlertPresenter, type AlertRequest } from '@/lib/alerts';
 import { academiesApi } from '@/services/academiesApi';
 import { ApiError } from '@/services/apiError';
 import { getMessageForStatusCode } from '@/services/errorMessages';
 import { checkJoinCode, joinFailure } from '@/utils/joinAcademyForm';
 
-beforeAll(async () => {
-  fillJsdomGaps();
-  await applyCatalogLanguage('en');
-});
-
-afterEach(() => {
-  cleanup();
-  vi.restoreAllMocks();
-});
+setUpScreenTests();
 
 describe('checking the typed code', () => {
   it.each([

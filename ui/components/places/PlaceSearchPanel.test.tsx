@@ -1,21 +1,12 @@
 import { QueryClient } from '@tanstack/react-query';
-import { act, cleanup, fireEvent, screen, waitFor } from '@testing-library/react';
-import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import { fillJsdomGaps, renderWithProviders } from '@/components/testing/render';
-import { applyCatalogLanguage } from '@/i18n/i18n';
+import { act, fireEvent, screen, waitFor } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
+import { renderWithProviders, setUpScreenTests } from '@/components/testing/render';
 import { addressesApi } from '@/services/addressesApi';
 import { GooglePlacesApiError, type PlacePrediction } from '@/services/places/types';
 import { PlaceSearchPanel, SEARCH_DEBOUNCE_MS } from './PlaceSearchPanel';
 
-beforeAll(async () => {
-  fillJsdomGaps();
-  await applyCatalogLanguage('en');
-});
-
-afterEach(() => {
-  cleanup();
-  vi.restoreAllMocks();
-});
+setUpScreenTests();
 
 function renderPanel() {
   const onChoose = vi.fn<(place: PlacePrediction) => void>();

@@ -1,7 +1,9 @@
 import { MantineProvider } from '@mantine/core';
 import { QueryClientProvider, type QueryClient } from '@tanstack/react-query';
-import { render } from '@testing-library/react';
+import { cleanup, render } from '@testing-library/react';
 import type { ReactNode } from 'react';
+import { afterEach, beforeAll, vi } from 'vitest';
+import { applyCatalogLanguage } from '@/i18n/i18n';
 
 /**
  * Gives jsdom the browser pieces Mantine relies on and jsdom lacks. Call once before the first
@@ -34,4 +36,19 @@ export function renderWithProviders(ui: ReactNode, { queryClient }: { queryClien
       {queryClient ? <QueryClientProvider client={queryClient}>{ui}</QueryClientProvider> : ui}
     </MantineProvider>,
   );
+}
+
+/**
+ * The hooks of a file of screen tests: jsdom's gaps filled and English texts before the first
+ * test; after each, the document emptied and every spy restored. Call it at the top of the file.
+ */
+export function setUpScreenTests(): void {
+  beforeAll(async () => {
+    fillJsdomGaps();
+    await applyCatalogLanguage('en');
+  });
+  afterEach(() => {
+    cleanup();
+    vi.restoreAllMocks();
+  });
 }
