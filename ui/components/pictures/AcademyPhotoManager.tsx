@@ -1,17 +1,12 @@
-import { Box, Image, Stack } from '@mantine/core';
-import { useRouter } from '@tanstack/react-router';
+import { Box, Image } from '@mantine/core';
 import { useTranslation } from 'react-i18next';
 import { useDeleteAcademyPhoto, useUploadAcademyPhoto } from '@/hooks/academies/useAcademyPictures';
-import { analytics } from '@/lib/analytics';
-import { showAlert } from '@/lib/alerts';
 import type { Academy } from '@/services/academiesApi';
-import { NotAPictureError } from '@/utils/picturePicker';
-import { EditBadge, PictureCaption, PictureFrame } from './PictureFrame';
-import { usePictureJob } from './pictureJobs';
-import { choosePicture, deleteWithJob, messageOf, uploadWithPreview } from './pictureSequence';
+import { PictureManager } from './PictureManager';
 
 export const ACADEMY_LOGO_SIZE = 300;
-const LOGO_QUALITY = 0.8;
+/** A square crop, sent at that size. */
+const LOGO_FORMAT = { aspectRatio: 1, width: ACADEMY_LOGO_SIZE, height: ACADEMY_LOGO_SIZE, quality: 0.8 };
 
 /** First letter of each word of the name, the first two, in capitals. */
 export function academyInitials(name: string | null | undefined): string {
@@ -40,110 +35,47 @@ export function AcademyPhotoManager({
   showEditButton?: boolean;
 }) {
   const { t } = useTranslation('common');
-  const router = useRouter();
   const upload = useUploadAcademyPhoto(academy.id);
   const remove = useDeleteAcademyPhoto(academy.id);
-  const jobKey = academyLogoJobKey(academy.id);
-  const job = usePictureJob(jobKey);
-  const busy = job !== null;
-
   const stored = academy.profilePictureUrl || academy.profile_picture_url || null;
-  const shown = job?.phase === 'uploading' ? job.preview : stored;
-  const radius = logoRadius(size);
-
-  const uploadFailed = (error: unknown) =>
-    showAlert({
-      title: t('photoManager.uploadError.title'),
-      message: messageOf(error) ?? t('photoManager.uploadError.message'),
-    });
-
-  const pickAndUpload = async () => {
-    let local: string | null;
-    try {
-      local = await choosePicture(
-        {
-          aspectRatio: 1,
-          title: t('photoManager.actionTitle'),
-          width: ACADEMY_LOGO_SIZE,
-          height: ACADEMY_LOGO_SIZE,
-          quality: LOGO_QUALITY,
-        },
-        () => void router.navigate({ to: '/image-cropper' }),
-      );
-    } catch (error) {
-      uploadFailed(error instanceof NotAPictureError ? new Error(t('photoManager.notAPicture')) : error);
-      return;
-    }
-    if (!local) return;
-    const uploaded = await uploadWithPreview(
-      jobKey,
-      local,
-      upload.mutateAsync,
-      (saved) => saved?.profilePictureUrl,
-      uploadFailed,
-    );
-    if (uploaded) analytics.track('academy_logo_updated', { academy_id: academy.id });
-  };
-
-  const confirmDelete = () =>
-    showAlert({
-      title: t('photoManager.delete.title'),
-      message: t('photoManager.delete.message'),
-      buttons: [
-        { text: t('buttons.cancel'), style: 'cancel' },
-        {
-          text: t('photoManager.delete.action'),
-          style: 'destructive',
-          onPress: () =>
-            void deleteWithJob(
-              jobKey,
-              () => remove.mutateAsync(),
-              (error) =>
-                // These two texts are fixed, whatever the interface language.
-                showAlert({
-                  title: 'Erreur',
-                  message: messageOf(error) ?? 'Une erreur est survenue lors de la suppression.',
-                }),
-            ),
-        },
-      ],
-    });
-
-  const press = () => {
-    if (!stored) {
-      void pickAndUpload();
-      return;
-    }
-    showAlert({
-      title: t('photoManager.actionTitle'),
-      message: t('photoManager.actions.chooseAction'),
-      buttons: [
-        { text: t('photoManager.actions.editLogo'), onPress: () => void pickAndUpload() },
-        // The confirmation waits for this alert to close: alerts show one at a time.
-        { text: t('photoManager.actions.deleteLogo'), style: 'destructive', onPress: confirmDelete },
-        { text: t('buttons.cancel'), style: 'cancel' },
-      ],
-    });
-  };
-
-  let caption: string | null = null;
-  if (job?.phase === 'uploading') caption = t('photoManager.uploading');
-  else if (job?.phase === 'deleting') caption = t('photoManager.deleting');
-  else if (showEditButton) caption = t('photoManager.editHint');
-
   return (
-    <Stack gap={6} align="center" data-testid="academy-photo-manager">
-      <PictureFrame
-        size={size}
-        radius={radius}
-        label={t('photoManager.actionTitle')}
-        busy={busy}
-        disabled={!showEditButton}
-        onPress={press}
-        testId="academy-logo"
-        badge={showEditButton ? <EditBadge icon={stored ? 'edit' : 'photo_camera'} size={size} /> : null}
-      >
-        {shown ? (
+    <PictureManager
+      testId="academy-photo-manager"
+      frameTestId="academy-logo"
+      size={size}
+      radius={logoRadius(size)}
+      badgeIcon={stored ? 'edit' : 'photo_camera'}
+      jobKey={academyLogoJobKey(academy.id)}
+      stored={stored}
+      // The logo stays until its deletion is done.
+      hideWhileDeleting={false}
+      editable={showEditButton}
+      format={LOGO_FORMAT}
+      upload={upload.mutateAsync}
+      remove={() => remove.mutateAsync()}
+      uploadedEvent={['academy_logo_updated', { academy_id: academy.id }]}
+      texts={{
+        title: t('photoManager.actionTitle'),
+        menuMessage: t('photoManager.actions.chooseAction'),
+        change: t('photoManager.actions.editLogo'),
+        remove: t('photoManager.actions.deleteLogo'),
+        cancel: t('buttons.cancel'),
+        deleteTitle: t('photoManager.delete.title'),
+        deleteMessage: t('photoManager.delete.message'),
+        deleteAction: t('photoManager.delete.action'),
+        uploadFailedTitle: t('photoManager.uploadError.title'),
+        uploadFailedMessage: t('photoManager.uploadError.message'),
+        // These two texts are fixed, whatever the interface language.
+        deleteFailedTitle: 'Erreur',
+        deleteFailedMessage: 'Une erreur est survenue lors de la suppression.',
+        notAPicture: t('photoManager.notAPicture'),
+        uploading: t('photoManager.uploading'),
+        deleting: t('photoManager.deleting'),
+        editHint: t('photoManager.editHint'),
+      }}
+    >
+      {(shown) =>
+        shown ? (
           <Image
             src={shown}
             alt={academy.name}
@@ -168,9 +100,8 @@ export function AcademyPhotoManager({
           >
             {academyInitials(academy.name)}
           </Box>
-        )}
-      </PictureFrame>
-      {caption && <PictureCaption text={caption} />}
-    </Stack>
+        )
+      }
+    </PictureManager>
   );
 }

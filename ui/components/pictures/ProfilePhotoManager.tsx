@@ -1,18 +1,13 @@
-import { Avatar, Stack } from '@mantine/core';
-import { useRouter } from '@tanstack/react-router';
+import { Avatar } from '@mantine/core';
 import { useTranslation } from 'react-i18next';
 import { beltDisplayColors } from '@/constants/belts';
 import { useDeleteProfilePhoto, useUploadProfilePhoto } from '@/hooks/profile/useProfilePhoto';
-import { analytics } from '@/lib/analytics';
-import { showAlert } from '@/lib/alerts';
 import type { User } from '@/services/authApi';
-import { NotAPictureError } from '@/utils/picturePicker';
-import { EditBadge, PictureCaption, PictureFrame } from './PictureFrame';
-import { usePictureJob } from './pictureJobs';
-import { choosePicture, deleteWithJob, messageOf, uploadWithPreview } from './pictureSequence';
+import { PictureManager } from './PictureManager';
 
 export const PROFILE_PHOTO_SIZE = 350;
-const PHOTO_QUALITY = 0.8;
+/** A square crop, sent at that size. */
+const PHOTO_FORMAT = { aspectRatio: 1, width: PROFILE_PHOTO_SIZE, height: PROFILE_PHOTO_SIZE, quality: 0.8 };
 
 const profilePhotoJobKey = (userId: number) => `profile-photo:${userId}`;
 
@@ -41,115 +36,49 @@ export function ProfilePhotoManager({
   editable?: boolean;
 }) {
   const { t } = useTranslation(['profile', 'common']);
-  const router = useRouter();
   const upload = useUploadProfilePhoto();
   const remove = useDeleteProfilePhoto();
-  const jobKey = profilePhotoJobKey(user.id);
-  const job = usePictureJob(jobKey);
-  const busy = job !== null;
-
-  const stored = user.profilePictureUrl || null;
-  // A deletion hides the photo at once; an upload shows the new one at once.
-  const shown = job ? job.preview : stored;
-
   const [primary, secondary] = user.beltColor
     ? beltDisplayColors(user.beltColor)
     : ['var(--mantine-color-default-border)'];
   const ring = Math.max(3, Math.round(size / 30));
   const inner = size - ring * 2;
 
-  const uploadFailed = (error: unknown) =>
-    showAlert({
-      title: t('photoManager.errors.uploadTitle'),
-      message: messageOf(error) ?? t('photoManager.errors.uploadMessage'),
-    });
-
-  const pickAndUpload = async () => {
-    let local: string | null;
-    try {
-      local = await choosePicture(
-        {
-          aspectRatio: 1,
-          title: t('photoManager.actions.title'),
-          width: PROFILE_PHOTO_SIZE,
-          height: PROFILE_PHOTO_SIZE,
-          quality: PHOTO_QUALITY,
-        },
-        () => void router.navigate({ to: '/image-cropper' }),
-      );
-    } catch (error) {
-      uploadFailed(
-        error instanceof NotAPictureError ? new Error(t('common:photoManager.notAPicture')) : error,
-      );
-      return;
-    }
-    if (!local) return;
-    const uploaded = await uploadWithPreview(
-      jobKey,
-      local,
-      upload.mutateAsync,
-      (saved) => saved.profilePictureUrl,
-      uploadFailed,
-    );
-    if (uploaded) analytics.track('profile_photo_updated');
-  };
-
-  const confirmDelete = () =>
-    showAlert({
-      title: t('photoManager.delete.title'),
-      message: t('photoManager.delete.message'),
-      buttons: [
-        { text: t('photoManager.actions.cancel'), style: 'cancel' },
-        {
-          text: t('common:buttons.delete'),
-          style: 'destructive',
-          onPress: () =>
-            void deleteWithJob(
-              jobKey,
-              () => remove.mutateAsync(),
-              (error) =>
-                showAlert({
-                  title: t('photoManager.errors.deleteTitle'),
-                  message: messageOf(error) ?? t('photoManager.errors.deleteMessage'),
-                }),
-            ),
-        },
-      ],
-    });
-
-  const press = () => {
-    if (!stored) {
-      void pickAndUpload();
-      return;
-    }
-    showAlert({
-      title: t('photoManager.actions.title'),
-      buttons: [
-        { text: t('photoManager.actions.modifyPhoto'), onPress: () => void pickAndUpload() },
-        // The confirmation waits for this alert to close: alerts show one at a time.
-        { text: t('photoManager.actions.deletePhoto'), style: 'destructive', onPress: confirmDelete },
-        { text: t('photoManager.actions.cancel'), style: 'cancel' },
-      ],
-    });
-  };
-
-  let caption: string | null = null;
-  if (job?.phase === 'uploading') caption = t('photoManager.uploading');
-  else if (job?.phase === 'deleting') caption = t('photoManager.deleting');
-  else if (editable) caption = t('photoManager.tapToEdit');
-
   return (
-    <Stack gap={6} align="center" data-testid="profile-photo-manager">
-      <PictureFrame
-        size={size}
-        radius={size}
-        label={t('photoManager.actions.title')}
-        busy={busy}
-        disabled={!editable}
-        onPress={press}
-        testId="profile-photo"
-        badge={editable ? <EditBadge icon="photo_camera" size={size} /> : null}
-      >
+    <PictureManager
+      testId="profile-photo-manager"
+      frameTestId="profile-photo"
+      size={size}
+      radius={size}
+      badgeIcon="photo_camera"
+      jobKey={profilePhotoJobKey(user.id)}
+      stored={user.profilePictureUrl || null}
+      // A deletion hides the photo at once; an upload shows the new one at once.
+      hideWhileDeleting
+      editable={editable}
+      format={PHOTO_FORMAT}
+      upload={upload.mutateAsync}
+      remove={() => remove.mutateAsync()}
+      uploadedEvent={['profile_photo_updated']}
+      texts={{
+        title: t('photoManager.actions.title'),
+        change: t('photoManager.actions.modifyPhoto'),
+        remove: t('photoManager.actions.deletePhoto'),
+        cancel: t('photoManager.actions.cancel'),
+        deleteTitle: t('photoManager.delete.title'),
+        deleteMessage: t('photoManager.delete.message'),
+        deleteAction: t('common:buttons.delete'),
+        uploadFailedTitle: t('photoManager.errors.uploadTitle'),
+        uploadFailedMessage: t('photoManager.errors.uploadMessage'),
+        deleteFailedTitle: t('photoManager.errors.deleteTitle'),
+        deleteFailedMessage: t('photoManager.errors.deleteMessage'),
+        notAPicture: t('common:photoManager.notAPicture'),
+        uploading: t('photoManager.uploading'),
+        deleting: t('photoManager.deleting'),
+        editHint: t('photoManager.tapToEdit'),
+      }}
+    >
+      {(shown) => (
         <div
           style={{
             width: size,
@@ -172,8 +101,7 @@ export function ProfilePhotoManager({
             {initialsOf(user)}
           </Avatar>
         </div>
-      </PictureFrame>
-      {caption && <PictureCaption text={caption} />}
-    </Stack>
+      )}
+    </PictureManager>
   );
 }
