@@ -1,14 +1,10 @@
 import { Button, Stack, Text, Title } from '@mantine/core';
 import { createFileRoute, useNavigate } from '@tanstack/react-router';
-import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { DraftAcademyForm } from '@/components/academies/DraftAcademyForm';
 import { ModalFrame } from '@/components/auth/ModalFrame';
 import { useCloseModal } from '@/components/auth/useCloseModal';
-import { useCreateDraftAcademy } from '@/hooks/academies/useCreateDraftAcademy';
-import { useAuth } from '@/hooks/auth/useAuth';
-import { analytics } from '@/lib/analytics';
-import type { DraftAcademyData } from '@/services/academiesApi';
+import { useSubmitDraftAcademy } from '@/hooks/academies/useSubmitDraftAcademy';
 
 export const Route = createFileRoute('/create-academy')({
   component: CreateAcademyScreen,
@@ -22,29 +18,11 @@ function CreateAcademyScreen() {
   const { t } = useTranslation(['academy', 'onboarding', 'common']);
   const close = useCloseModal('/');
   const navigate = useNavigate();
-  const { refreshUserProfile } = useAuth();
-  const create = useCreateDraftAcademy();
-  const [failure, setFailure] = useState<string | null>(null);
-
-  const submit = async (body: DraftAcademyData) => {
-    setFailure(null);
-    try {
-      const academy = await create.mutateAsync(body);
-      analytics.track('academy_created', {
-        academy_id: academy.id,
-        academy_name: body.name,
-        size: body.size,
-      });
-    } catch (error) {
-      setFailure((error instanceof Error && error.message) || t('create.errors.generic'));
-      return;
-    }
-    // The request is filed: a failed refresh only delays the pending view until the next start.
-    await refreshUserProfile().catch((error: unknown) =>
-      console.warn('[Academy] Profile refresh after the creation request failed', error),
-    );
-    void navigate({ to: '/', replace: true });
-  };
+  const { submit, busy, failure } = useSubmitDraftAcademy({
+    fallbackFailure: t('create.errors.generic'),
+    // The home screen shows the request waiting for the platform's approval.
+    onFiled: () => void navigate({ to: '/', replace: true }),
+  });
 
   return (
     <ModalFrame onClose={close} label={t('create.title')}>
@@ -52,12 +30,12 @@ function CreateAcademyScreen() {
         <Title order={2}>{t('create.title')}</Title>
         <Text c="dimmed">{t('onboarding:academy.subtitle')}</Text>
         <DraftAcademyForm
-          onSubmit={(body) => void submit(body)}
-          busy={create.isPending}
+          onSubmit={submit}
+          busy={busy}
           failure={failure}
           submitLabel={t('onboarding:academy.submit')}
           secondaryAction={
-            <Button variant="default" onClick={close} disabled={create.isPending}>
+            <Button variant="default" onClick={close} disabled={busy}>
               {t('common:buttons.cancel')}
             </Button>
           }

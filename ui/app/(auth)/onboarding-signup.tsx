@@ -19,7 +19,7 @@ import { AuthSplitFrame } from '@/components/auth/AuthSplitFrame';
 import { FormBanner } from '@/components/auth/FormBanner';
 import { NewPasswordField } from '@/components/auth/NewPasswordField';
 import { Icon } from '@/components/Icon';
-import { useCreateDraftAcademy } from '@/hooks/academies/useCreateDraftAcademy';
+import { useSubmitDraftAcademy } from '@/hooks/academies/useSubmitDraftAcademy';
 import { enterApplication } from '@/hooks/auth/session';
 import { useAuth } from '@/hooks/auth/useAuth';
 import { analytics } from '@/lib/analytics';
@@ -206,41 +206,22 @@ function AccountStep({ onDone }: { onDone(): void }) {
 /** The new owner files his academy request; it waits for the platform's approval. */
 function AcademyStep({ onCreated, onSkip }: { onCreated(): void; onSkip(): void }) {
   const { t } = useTranslation('onboarding');
-  const { refreshUserProfile } = useAuth();
-  const create = useCreateDraftAcademy();
-  const [failure, setFailure] = useState<string | null>(null);
-
-  const submit = async (body: Parameters<typeof create.mutateAsync>[0]) => {
-    setFailure(null);
-    try {
-      const academy = await create.mutateAsync(body);
-      analytics.track('academy_created', {
-        academy_id: academy.id,
-        academy_name: body.name,
-        size: body.size,
-      });
-    } catch (error) {
-      setFailure((error instanceof Error && error.message) || t('errors.academyFailed'));
-      return;
-    }
-    // The request is filed: a failed refresh only delays the new membership until the next start.
-    await refreshUserProfile().catch((error: unknown) =>
-      console.warn('[Onboarding] Profile refresh after academy creation failed', error),
-    );
-    onCreated();
-  };
+  const { submit, busy, failure } = useSubmitDraftAcademy({
+    fallbackFailure: t('errors.academyFailed'),
+    onFiled: onCreated,
+  });
 
   return (
     <Stack gap="md">
       <Title order={2}>{t('academy.title')}</Title>
       <Text c="dimmed">{t('academy.subtitle')}</Text>
       <DraftAcademyForm
-        onSubmit={(body) => void submit(body)}
-        busy={create.isPending}
+        onSubmit={submit}
+        busy={busy}
         failure={failure}
         submitLabel={t('academy.submit')}
         secondaryAction={
-          <Button variant="subtle" onClick={onSkip} disabled={create.isPending}>
+          <Button variant="subtle" onClick={onSkip} disabled={busy}>
             {t('academy.skipButton')}
           </Button>
         }
