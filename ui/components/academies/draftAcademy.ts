@@ -1,4 +1,5 @@
 import type { AcademySize, DraftAcademyAddress, DraftAcademyData } from '@/services/academiesApi';
+import { storedPlaceFields } from '@/services/places/placeFields';
 import type { PlacePrediction } from '@/services/places/types';
 import {
   isAcademyEmail,
@@ -177,20 +178,7 @@ function addressOf(entry: AddressEntry): DraftAcademyAddress {
     description: entry.description.trim(),
     is_primary: entry.is_primary,
   };
-  if (details) {
-    return {
-      ...address,
-      formatted_address: details.formatted_address,
-      latitude: details.latitude,
-      longitude: details.longitude,
-      street_number: details.street_number,
-      street_name: details.street_name,
-      city: details.city,
-      postal_code: details.postal_code,
-      country: details.country,
-      country_code: details.country_code,
-    };
-  }
+  if (details) return { ...address, ...storedPlaceFields(details) };
   // Without details the suggestion's own text is all there is; it still tells where the place is.
   return entry.place?.description ? { ...address, formatted_address: entry.place.description } : address;
 }

@@ -1,5 +1,6 @@
 import type { AcademyAddress } from '@/services/academiesApi';
 import type { AddressFields } from '@/services/addressesApi';
+import { storedPlaceFields } from '@/services/places/placeFields';
 import type { PlacePrediction } from '@/services/places/types';
 
 export interface AddressFormValues {
@@ -43,19 +44,7 @@ export function addressFormBody(values: AddressFormValues): Partial<AddressField
     place_id: place.place_id,
     ...(description ? { description } : {}),
     is_primary: values.isPrimary,
-    ...(details
-      ? {
-          formatted_address: details.formatted_address,
-          latitude: details.latitude,
-          longitude: details.longitude,
-          street_number: details.street_number,
-          street_name: details.street_name,
-          city: details.city,
-          postal_code: details.postal_code,
-          country: details.country,
-          country_code: details.country_code,
-        }
-      : {}),
+    ...(details ? storedPlaceFields(details) : {}),
   };
 }
 
