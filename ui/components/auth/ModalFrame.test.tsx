@@ -56,6 +56,22 @@ describe('Escape over modal screens', () => {
     expect(closed).toHaveBeenCalledTimes(1);
   });
 
+  it('is not held back by a dialog still fading out after it gave the focus back', () => {
+    const closed = vi.fn();
+    renderWithProviders(
+      <>
+        <ModalFrame label="Crop" onClose={closed}>
+          <p>cropper</p>
+        </ModalFrame>
+        {/* The picture menu that opened the cropper, on its way out. */}
+        <section role="dialog" aria-modal="true" aria-label="Academy logo" />
+      </>,
+    );
+    (document.activeElement as HTMLElement | null)?.blur();
+    pressEscape();
+    expect(closed).toHaveBeenCalledTimes(1);
+  });
+
   it('closes only the screen on top when one is opened over another', async () => {
     const outer = vi.fn();
     const inner = vi.fn();

@@ -5,13 +5,16 @@ import { useTranslation } from 'react-i18next';
 import { MOBILE_MAX_WIDTH } from '@/constants/layout';
 
 /**
- * Escape belongs to the dialog on top: an alert raised over this screen, or another modal screen
- * opened from it, comes later in the document than this one and takes the key for itself.
+ * Escape belongs to the dialog the user is in: the one holding the focus (an alert raised over
+ * this screen traps it), else the modal screen opened last. A dialog still fading out after it
+ * closed has given the focus back, so it never keeps the key from the screen that replaced it.
  */
-function isTopmostDialog(own: HTMLElement | null): boolean {
+function ownsEscape(own: HTMLElement | null, target: EventTarget | null): boolean {
   if (!own) return false;
-  const dialogs = document.querySelectorAll('[aria-modal="true"]');
-  return dialogs[dialogs.length - 1] === own;
+  const holder = target instanceof Element ? target.closest('[aria-modal="true"]') : null;
+  if (holder) return holder === own;
+  const screens = document.querySelectorAll('[data-modal-frame]');
+  return screens[screens.length - 1] === own;
 }
 
 /** One Escape press closes one modal screen, even when closing lets another become the top. */
@@ -40,7 +43,7 @@ export function ModalFrame({
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       if (event.key !== 'Escape' || handledEscapes.has(event)) return;
-      if (!isTopmostDialog(dialogRef.current)) return;
+      if (!ownsEscape(dialogRef.current, event.target)) return;
       handledEscapes.add(event);
       onClose();
     };
@@ -64,6 +67,7 @@ export function ModalFrame({
     >
       <Box
         ref={dialogRef}
+        data-modal-frame
         role="dialog"
         aria-modal="true"
         aria-label={label}
