@@ -7,6 +7,7 @@ import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { serviceApi } from './support/api';
 import { launchBrowser } from './support/browser';
+import { answerAnalyticsPrompt } from './support/session';
 import { serviceBinary, startService, type TestService } from './support/service';
 
 const password = 'Str0ng!pass';
@@ -207,9 +208,10 @@ describe('a new owner creating his academy during the onboarding', () => {
     await context.close();
   });
 
-  it('lets the owner skip the academy and type an address by hand when the search finds nothing', async () => {
+  it('lets the owner skip the academy and type an address by hand, then file the request later from the creation screen', async () => {
     const email = `skipper.${Date.now()}@example.test`;
     const context = await browser.newContext({ locale: 'fr-FR', viewport: { width: 1024, height: 768 } });
+    await answerAnalyticsPrompt(context);
     const page = await context.newPage();
     await page.goto(service.baseUrl + '/onboarding-signup?step=owner');
     await page.getByRole('button', { name: 'Continuer' }).click();
@@ -241,6 +243,45 @@ describe('a new owner creating his academy during the onboarding', () => {
     await page.getByRole('heading', { name: 'Félicitations !' }).waitFor();
     const me = (await api('GET', '/api/users/me', undefined, await tokenOf(email))).body!.data;
     expect(me.academy ?? null).toBeNull();
+
+    // Later she files her request from the creation screen the home screen offers.
+    await page.getByRole('button', { name: 'Entrer dans Dojova' }).click();
+    await page.getByTestId('no-academy-view').getByRole('button', { name: 'Créer mon académie' }).click();
+    const creation = page.getByTestId('create-academy-screen');
+    await creation
+      .getByText('Votre académie sera validée par notre équipe sous 48 heures.', { exact: false })
+      .waitFor();
+    const fillRequest = async (name: string) => {
+      const request = creation.getByTestId('draft-academy-form');
+      await request.getByLabel('Nom de l’académie *', { exact: true }).fill(name);
+      await request.getByLabel('Nombre de membres *', { exact: true }).click();
+      await page.getByRole('option', { name: '0 à 10 membres' }).click();
+      await request.getByLabel('Site web', { exact: true }).fill('dojo-do-porto.pt');
+      await request.getByLabel('Adresse *', { exact: true }).click();
+      const places = page.getByRole('dialog', { name: 'Rechercher une adresse' });
+      await places.getByTestId('place-search-input').fill('5 place Bellecour Lyon');
+      await places.getByTestId('place-suggestion').first().click();
+      await places.waitFor({ state: 'detached' });
+      await request.getByLabel('Nom de l’adresse *', { exact: true }).fill('Salle principale');
+      await request.getByRole('button', { name: 'Créer', exact: true }).click();
+    };
+    await fillRequest('Dojo do Porto');
+    const filed = page.getByRole('dialog', { name: 'Académie créée !' });
+    await filed.waitFor({ timeout: 20_000 });
+    await filed.getByRole('button', { name: 'OK' }).click();
+    await page.getByTestId('pending-academy-view').getByText('Dojo do Porto').waitFor({ timeout: 20_000 });
+
+    // A second request while the first one waits is refused: the alert says why, the form keeps it.
+    await page.goto(service.baseUrl + '/create-academy');
+    await fillRequest('Dojo do Porto 2');
+    const refused = page.getByRole('dialog', { name: 'Erreur' });
+    await refused
+      .getByText('Vous avez déjà une demande de création d', { exact: false })
+      .waitFor({ timeout: 20_000 });
+    await refused.getByRole('button', { name: 'OK' }).click();
+    await expect(creation.getByLabel('Nom de l’académie *', { exact: true }).inputValue()).resolves.toBe(
+      'Dojo do Porto 2',
+    );
     await context.close();
   });
 });

@@ -14,8 +14,11 @@ const body = { name: 'Dojo Sud', size: '10-50', addresses: [] } as unknown as Dr
 
 function submitOnce() {
   const onFiled = vi.fn();
-  const view = renderHook(() => useSubmitDraftAcademy({ fallbackFailure: 'Could not file it', onFiled }));
-  return { onFiled, view, submit: () => act(async () => view.result.current.submit(body)) };
+  const onRefused = vi.fn();
+  const view = renderHook(() =>
+    useSubmitDraftAcademy({ fallbackFailure: 'Could not file it', onFiled, onRefused }),
+  );
+  return { onFiled, onRefused, view, submit: () => act(async () => view.result.current.submit(body)) };
 }
 
 describe('filing an academy request', () => {
@@ -56,9 +59,10 @@ describe('filing an academy request', () => {
     { case: 'that is not an error', error: 'boom', shown: 'Could not file it' },
   ])('keeps a refusal $case for the form, and stays', async ({ error, shown }) => {
     mutateAsync.mockRejectedValue(error);
-    const { onFiled, view, submit } = submitOnce();
+    const { onFiled, onRefused, view, submit } = submitOnce();
     await submit();
     await vi.waitFor(() => expect(view.result.current.failure).toBe(shown));
+    expect(onRefused).toHaveBeenCalledWith(shown);
     expect(onFiled).not.toHaveBeenCalled();
     expect(refreshUserProfile).not.toHaveBeenCalled();
   });

@@ -7,14 +7,17 @@ import type { DraftAcademyData } from '@/services/academiesApi';
 /**
  * Sends what the academy request form filled in. Once the request is filed the user's profile is
  * read again, so that his new membership waiting for approval is known, and `onFiled` goes on. A
- * refusal is kept in `failure` for the form to show: its own message, else `fallbackFailure`.
+ * refusal is kept in `failure` for the form to show, and handed to `onRefused` for screens that
+ * say it in an alert: its own message, else `fallbackFailure`.
  */
 export function useSubmitDraftAcademy({
   fallbackFailure,
   onFiled,
+  onRefused,
 }: {
   fallbackFailure: string;
   onFiled(): void;
+  onRefused?(message: string): void;
 }) {
   const { refreshUserProfile } = useAuth();
   const create = useCreateDraftAcademy();
@@ -30,7 +33,9 @@ export function useSubmitDraftAcademy({
         size: body.size,
       });
     } catch (error) {
-      setFailure((error instanceof Error && error.message) || fallbackFailure);
+      const message = (error instanceof Error && error.message) || fallbackFailure;
+      setFailure(message);
+      onRefused?.(message);
       return;
     }
     // The request is filed: a failed refresh only delays the new membership until the next start.
