@@ -34,6 +34,7 @@ export default defineConfig({
         test: {
           name: 'unit',
           environment: 'jsdom',
+          setupFiles: ['components/testing/jsdomSetup.ts'],
           include: ['**/*.test.{ts,tsx}'],
           exclude: ['e2e/**', 'node_modules/**', 'dist/**'],
         },

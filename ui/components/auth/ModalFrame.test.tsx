@@ -1,12 +1,10 @@
 import { act, cleanup, fireEvent, screen, waitFor } from '@testing-library/react';
 import { useState } from 'react';
-import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ModalFrame } from '@/components/auth/ModalFrame';
 import { AlertHost } from '@/components/feedback/AlertHost';
-import { fillJsdomGaps, renderWithProviders } from '@/components/testing/render';
+import { renderWithProviders } from '@/components/testing/render';
 import { showAlert } from '@/lib/alerts';
-
-beforeAll(fillJsdomGaps);
 
 afterEach(cleanup);
 

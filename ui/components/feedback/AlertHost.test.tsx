@@ -1,10 +1,8 @@
 import { act, cleanup, fireEvent, screen, waitFor } from '@testing-library/react';
-import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { AlertHost } from '@/components/feedback/AlertHost';
-import { fillJsdomGaps, renderWithProviders } from '@/components/testing/render';
+import { renderWithProviders } from '@/components/testing/render';
 import { showAlert } from '@/lib/alerts';
-
-beforeAll(fillJsdomGaps);
 
 afterEach(cleanup);
 

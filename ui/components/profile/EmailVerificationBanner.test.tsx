@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, screen } from '@testing-library/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { BANNER_SETTLE_MS, EmailVerificationBanner } from '@/components/profile/EmailVerificationBanner';
-import { fillJsdomGaps, renderWithProviders } from '@/components/testing/render';
+import { renderWithProviders } from '@/components/testing/render';
 import { applyCatalogLanguage } from '@/i18n/i18n';
 import { setAlertPresenter, type AlertRequest } from '@/lib/alerts';
 import { ApiError } from '@/services/apiError';
@@ -15,7 +15,6 @@ const MINUTE = 60_000;
 const alerts: AlertRequest[] = [];
 
 beforeAll(async () => {
-  fillJsdomGaps();
   await applyCatalogLanguage('en');
   setAlertPresenter((request) => alerts.push(request));
 });
