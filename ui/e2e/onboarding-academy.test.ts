@@ -3,7 +3,7 @@ import { mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
-import type { Browser, Page } from 'playwright-core';
+import type { Browser, Locator, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { serviceApi } from './support/api';
 import { launchBrowser } from './support/browser';
@@ -45,6 +45,15 @@ async function screenshots(page: Page, name: string) {
     await page.waitForTimeout(300);
     await page.screenshot({ path: path.join(shots, `${name}-${width}x${height}.png`) });
   }
+}
+
+/** Opens the place search from `field`, types `text` and takes the first suggestion. */
+async function pickFirstPlace(page: Page, field: Locator, searchName: string, text: string) {
+  await field.click();
+  const search = page.getByRole('dialog', { name: searchName });
+  await search.getByTestId('place-search-input').fill(text);
+  await search.getByTestId('place-suggestion').first().click();
+  await search.waitFor({ state: 'detached' });
 }
 
 describe('a new owner creating his academy during the onboarding', () => {
@@ -182,11 +191,12 @@ describe('a new owner creating his academy during the onboarding', () => {
     await addressForm.getByRole('button', { name: 'Create' }).click();
     await addressForm.getByText('You must select an address', { exact: true }).waitFor();
     await addressForm.getByLabel('Address name *', { exact: true }).fill('Annex');
-    await addressForm.getByLabel('Address *', { exact: true }).click();
-    const placeSearch = page.getByRole('dialog', { name: 'Search for an address' });
-    await placeSearch.getByTestId('place-search-input').fill('8 rue Oberkampf, Paris');
-    await placeSearch.getByTestId('place-suggestion').first().click();
-    await placeSearch.waitFor({ state: 'detached' });
+    await pickFirstPlace(
+      page,
+      addressForm.getByLabel('Address *', { exact: true }),
+      'Search for an address',
+      '8 rue Oberkampf, Paris',
+    );
     await addressForm.getByText('8 rue Oberkampf, Paris, France').waitFor();
     await addressForm.getByRole('button', { name: 'Create' }).click();
     await addressForm.waitFor({ state: 'detached' });
@@ -257,11 +267,12 @@ describe('a new owner creating his academy during the onboarding', () => {
       await request.getByLabel('Nombre de membres *', { exact: true }).click();
       await page.getByRole('option', { name: '0 à 10 membres' }).click();
       await request.getByLabel('Site web', { exact: true }).fill('dojo-do-porto.pt');
-      await request.getByLabel('Adresse *', { exact: true }).click();
-      const places = page.getByRole('dialog', { name: 'Rechercher une adresse' });
-      await places.getByTestId('place-search-input').fill('5 place Bellecour Lyon');
-      await places.getByTestId('place-suggestion').first().click();
-      await places.waitFor({ state: 'detached' });
+      await pickFirstPlace(
+        page,
+        request.getByLabel('Adresse *', { exact: true }),
+        'Rechercher une adresse',
+        '5 place Bellecour Lyon',
+      );
       await request.getByLabel('Nom de l’adresse *', { exact: true }).fill('Salle principale');
       await request.getByRole('button', { name: 'Créer', exact: true }).click();
     };
