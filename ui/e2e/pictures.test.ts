@@ -5,6 +5,7 @@ import path from 'node:path';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { verifyAddress } from './support/accounts';
+import { serviceApi } from './support/api';
 import { launchBrowser } from './support/browser';
 import { serviceBinary, startService, type TestService } from './support/service';
 import { signInInPage } from './support/session';
@@ -19,23 +20,17 @@ let service: TestService;
 let browser: Browser;
 let academyId: number;
 
+const call = serviceApi(() => service);
+
+/** A call with its status, and the answer's `data` (the whole answer when it has none). */
 async function api<T = Record<string, unknown>>(
   method: string,
   route: string,
   token: string | null,
   body?: unknown,
 ): Promise<{ status: number; data: T }> {
-  const answer = await fetch(`${service.baseUrl}${route}`, {
-    method,
-    headers: {
-      'Content-Type': 'application/json',
-      ...(token ? { Authorization: `Bearer ${token}` } : {}),
-    },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const text = await answer.text();
-  const json = text ? JSON.parse(text) : {};
-  return { status: answer.status, data: (json.data ?? json) as T };
+  const { status, body: answer } = await call(method, route, body, token ?? undefined);
+  return { status, data: (answer?.data ?? answer ?? {}) as T };
 }
 
 async function signIn(email: string): Promise<string> {
