@@ -30,10 +30,11 @@ pg_find_bin() {
   [ -n "$best" ] && printf '%s\n' "$best"
 }
 
-# Runs a command as the cluster's owner (as is when we are not root).
+# Runs a command as the cluster's owner (as is when we are not root), from a directory it can
+# enter: the caller's may be private to root.
 pg_as_owner() {
   if [ "$(id -u)" = 0 ]; then
-    runuser -u "$PG_TEST_OWNER" -- "$@"
+    (cd "${PG_TEST_DIR:-/}" && runuser -u "$PG_TEST_OWNER" -- "$@")
   else
     "$@"
   fi
@@ -167,6 +168,12 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     exit 2
   fi
   postgres_start || exit 1
-  "$@"
+  # In the background, so a signal reaches our traps at once (bash defers them while a foreground
+  # child runs); the command gets the signal too, then the cluster goes.
+  "$@" &
+  child=$!
+  trap 'kill -TERM "$child" 2>/dev/null; exit 143' TERM
+  trap 'kill -INT "$child" 2>/dev/null; exit 130' INT
+  wait "$child"
   exit $?
 fi
