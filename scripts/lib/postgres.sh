@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # A throw-away PostgreSQL cluster for the tests: Debian's server binaries, a fresh data directory
 # under /tmp, a free loopback port, the unix socket beside the data, one database and one role with
 # a random password. Sourced by scripts: `postgres_start` exports DOJOVA_TEST_DATABASE_URL and
@@ -21,7 +22,7 @@ pg_say() { printf '%s\n' "$*" >&2; }
 pg_find_bin() {
   local dir best=""
   for dir in /usr/lib/postgresql/*/bin; do
-    [ -x "$dir/initdb" ] && [ -x "$dir/pg_ctl" ] || continue
+    if [ ! -x "$dir/initdb" ] || [ ! -x "$dir/pg_ctl" ]; then continue; fi
     if [ -z "$best" ] || [ "$(basename "$(dirname "$dir")")" -gt "$(basename "$(dirname "$best")")" ] 2>/dev/null; then
       best="$dir"
     fi
@@ -111,8 +112,8 @@ postgres_start() {
   fi
 
   # Durability is pointless for a cluster that lives for one test run.
-  local attempt started=""
-  for attempt in 1 2 3; do
+  local started=""
+  for _ in 1 2 3; do
     PG_TEST_PORT="$(pg_free_port)"
     if pg_as_owner "$PG_TEST_BIN/pg_ctl" -D "$PG_TEST_DIR/data" -l "$log" -w -t 30 \
       -o "-c listen_addresses=127.0.0.1 -c port=$PG_TEST_PORT -c unix_socket_directories=$PG_TEST_DIR -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=100" \
