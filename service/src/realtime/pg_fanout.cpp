@@ -93,6 +93,8 @@ struct PgFanout::Listener : std::enable_shared_from_this<Listener> {
   void connect() {
     if (stopped) return;
     ++generation;
+    // Non-blocking except for one thing: libpq resolves a host *name* with a blocking lookup.
+    // Deployments that care give an address (host=10.0.0.5, or hostaddr beside the name).
     ConnParams p(url, opt.application_name, "0");
     conn = PQconnectStartParams(p.keys.data(), p.values.data(), 1);
     if (!conn || PQstatus(conn) == CONNECTION_BAD) return fail(pq_error(conn));

@@ -62,8 +62,8 @@ class PgFanout {
   PgFanout(boost::asio::any_io_executor executor, std::string database_url, EventHandler on_event,
            Options options);
   PgFanout(boost::asio::any_io_executor executor, std::string database_url, EventHandler on_event);
-  // Stops listening; no event is delivered once stop() has run on the executor. Destroy the
-  // object on the executor, or before the executor's context goes away.
+  // Stops listening, for good; no event is delivered once stop() has run on the executor.
+  // Destroy the object on the executor, or before the executor's context goes away.
   ~PgFanout();
   PgFanout(const PgFanout&) = delete;
   PgFanout& operator=(const PgFanout&) = delete;
@@ -73,7 +73,8 @@ class PgFanout {
   void stop();
 
   // Sends {topic, event, data} to every instance listening on the channel, this one included.
-  // Thread-safe; blocks for one round trip to the database.
+  // Thread-safe; blocks for one round trip to the database on one connection, so concurrent
+  // publishers take turns (a request publishes a frame or two, not a stream).
   PublishOutcome publish(const std::string& topic, const std::string& event,
                          const boost::json::value& data);
 
