@@ -44,21 +44,3 @@ export function daysInMonth(year: number, month: number): number {
   if (month === 2) return isLeapYear(year) ? 29 : 28;
   return month === 4 || month === 6 || month === 9 || month === 11 ? 30 : 31;
 }
-
-const pad2 = (n: number) => (n < 10 ? `0${n}` : `${n}`);
-
-/** "yyyy-MM-dd" of a packed civil date. */
-export function formatPackedDate(packed: number): string {
-  const year = Math.floor(packed / 10000);
-  return `${year}-${pad2(Math.floor(packed / 100) % 100)}-${pad2(packed % 100)}`;
-}
-
-/** "yyyy-MM-dd" of an instant on the local calendar. */
-export function localDateKey(date: Date): string {
-  return `${date.getFullYear()}-${pad2(date.getMonth() + 1)}-${pad2(date.getDate())}`;
-}
-
-/** "yyyy-MM-dd HH:mm" of an instant on the local calendar. */
-export function localMinuteKey(date: Date): string {
-  return `${localDateKey(date)} ${pad2(date.getHours())}:${pad2(date.getMinutes())}`;
-}

@@ -1,4 +1,11 @@
 import { civilFromDays, daysFromCivil, daysInMonth, weekdayOf } from '@/utils/recurrence/calendar';
+import {
+  dayText,
+  instantOfWallClock,
+  isoString,
+  syncTimeZone,
+  wallClockAt,
+} from '@/utils/recurrence/localTime';
 import type { Occurrence, RecurrenceRule, Weekday } from '@/utils/recurrence/types';
 
 /** A rule's count is capped here, whatever it says: the walk must stay bounded. */
@@ -34,11 +41,11 @@ function byDayMask(value: RecurrenceRule['by_day']): number {
   return mask;
 }
 
-function localDay(date: Date): number {
-  return daysFromCivil(date.getFullYear(), date.getMonth() + 1, date.getDate());
-}
+const DAY_MS = 86_400_000;
 
-const pad2 = (n: number) => (n < 10 ? `0${n}` : `${n}`);
+function localDay(ms: number): number {
+  return Math.floor(wallClockAt(ms) / DAY_MS);
+}
 
 /**
  * The occurrences of `rule` between `windowStart` and `windowEnd` (both inclusive), on the local
@@ -77,13 +84,15 @@ function expand(rule: RecurrenceRule, windowStart: Date, windowEnd: Date): Occur
     return out;
   }
 
-  const hour = start.getHours();
-  const minute = start.getMinutes();
-  const second = start.getSeconds();
-  const startYear = start.getFullYear();
-  const startMonth = start.getMonth() + 1;
-  const startDayOfMonth = start.getDate();
-  const startDay = daysFromCivil(startYear, startMonth, startDayOfMonth);
+  syncTimeZone();
+  const startWallClock = wallClockAt(startMs);
+  const startDay = Math.floor(startWallClock / DAY_MS);
+  // Seconds only: classes start on a whole second.
+  const timeOfDay = Math.floor((startWallClock - startDay * DAY_MS) / 1000) * 1000;
+  const startPacked = civilFromDays(startDay);
+  const startYear = Math.floor(startPacked / 10000);
+  const startMonth = Math.floor(startPacked / 100) % 100;
+  const startDayOfMonth = startPacked % 100;
   const mask = byDayMask(rule.by_day);
   const durationMs = (rule.duration_min ?? DEFAULT_OCCURRENCE_DURATION_MIN) * 60_000;
   const keyPrefix = `rule_${rule.id}_`;
@@ -91,21 +100,12 @@ function expand(rule: RecurrenceRule, windowStart: Date, windowEnd: Date): Occur
 
   // Days are compared first on the local calendar, with a day of margin on each side for the
   // offset; only days near a bound are turned into instants to decide exactly.
-  const lowDay = localDay(windowStart) - 1;
-  const untilHighDay = until ? localDay(until) + 1 : Infinity;
-  const maxDay = Math.min(localDay(windowEnd) + 1, untilHighDay);
+  const lowDay = localDay(windowStartMs) - 1;
+  const untilHighDay = until ? localDay(untilMs) + 1 : Infinity;
+  const maxDay = Math.min(localDay(windowEndMs) + 1, untilHighDay);
   const untilCheckDay = untilHighDay - 2;
 
-  const scratch = new Date(0);
-  let packed = 0;
-  const toInstant = (day: number): number => {
-    packed = civilFromDays(day);
-    // The one Date reused for every day; a wall-clock time the day skips (spring forward) is
-    // read with the offset before the change, an ambiguous one (fall back) as the first.
-    scratch.setFullYear(Math.floor(packed / 10000), (Math.floor(packed / 100) % 100) - 1, packed % 100);
-    scratch.setHours(hour, minute, second, 0);
-    return scratch.getTime();
-  };
+  const toInstant = (day: number): number => instantOfWallClock(day * DAY_MS + timeOfDay);
 
   let remaining = count;
   const visit = (day: number): boolean => {
@@ -120,17 +120,13 @@ function expand(rule: RecurrenceRule, windowStart: Date, windowEnd: Date): Occur
       if (Number.isNaN(ms)) ms = toInstant(day);
       if (ms > windowEndMs) return false;
       if (ms >= windowStartMs) {
-        const year = Math.floor(packed / 10000);
-        const dateKey = `${year}-${pad2(Math.floor(packed / 100) % 100)}-${pad2(packed % 100)}`;
-        const startIso = scratch.toISOString();
-        scratch.setTime(ms + durationMs);
         out.push({
-          occurrenceKey: keyPrefix + dateKey,
+          occurrenceKey: keyPrefix + dayText(day),
           recurrence_rule_id: rule.id,
           title,
           description: rule.description,
-          start_date: startIso,
-          end_date: scratch.toISOString(),
+          start_date: isoString(ms),
+          end_date: isoString(ms + durationMs),
           duration_min: durationMs / 60_000,
           academy_id: rule.academy_id,
           isJoined: false,

@@ -1,4 +1,4 @@
-import { localDateKey, localMinuteKey } from '@/utils/recurrence/calendar';
+import { syncTimeZone, wallClockAt } from '@/utils/recurrence/localTime';
 import type {
   Class,
   Occurrence,
@@ -39,17 +39,23 @@ function itemStart(item: ScheduleItem): string | null | undefined {
 
 function startMs(item: ScheduleItem): number {
   const value = itemStart(item);
-  const ms = value ? new Date(value).getTime() : NaN;
+  const ms = value ? Date.parse(value) : NaN;
   return Number.isNaN(ms) ? Infinity : ms;
 }
 
-function dayKeyOf(value: string | null | undefined): string {
-  if (!value) return '';
-  const date = new Date(value);
-  return Number.isNaN(date.getTime()) ? '' : localDateKey(date);
+/** The local calendar day (a day number) of an instant's text; NaN when it cannot be read. */
+function dayKeyOf(value: string | null | undefined): number {
+  const ms = value ? Date.parse(value) : NaN;
+  return Number.isNaN(ms) ? NaN : Math.floor(wallClockAt(ms) / 86_400_000);
 }
 
-function pushTo<T>(index: Map<string, T[]>, key: string, value: T) {
+/** The local wall-clock minute of an instant's text; NaN when it cannot be read. */
+function minuteKeyOf(value: string | null | undefined): number {
+  const ms = value ? Date.parse(value) : NaN;
+  return Number.isNaN(ms) ? NaN : Math.floor(wallClockAt(ms) / 60_000);
+}
+
+function pushTo<K, T>(index: Map<K, T[]>, key: K, value: T) {
   const list = index.get(key);
   if (list) list.push(value);
   else index.set(key, [value]);
@@ -61,6 +67,7 @@ function pushTo<T>(index: Map<string, T[]>, key: string, value: T) {
  * day collapse to one, the stored class winning. Ordered by start.
  */
 export function mergeOccurrencesWithClasses(occurrences: Occurrence[], classes: Class[]): ScheduleItem[] {
+  syncTimeZone();
   // Several stored classes may claim one slot; each is kept, the first stands for the occurrence.
   const ruleClasses = new Map<string, Class[]>();
   const manualClasses: Class[] = [];
@@ -86,16 +93,15 @@ export function mergeOccurrencesWithClasses(occurrences: Occurrence[], classes: 
 
   const used = new Set<Class>();
   if (unmatched > 0 && manualClasses.length > 0) {
-    const byMinute = new Map<string, Class[]>();
+    const byMinute = new Map<number, Class[]>();
     for (const cls of manualClasses) {
-      if (!cls.original_date) continue;
-      const date = new Date(cls.original_date);
-      if (!Number.isNaN(date.getTime())) pushTo(byMinute, localMinuteKey(date), cls);
+      const minute = minuteKeyOf(cls.original_date);
+      if (!Number.isNaN(minute)) pushTo(byMinute, minute, cls);
     }
     for (let i = 0; i < emitted.length; i++) {
       const item = emitted[i];
       if (!isOccurrence(item)) continue;
-      const candidates = byMinute.get(localMinuteKey(new Date(item.start_date)));
+      const candidates = byMinute.get(minuteKeyOf(item.start_date));
       if (!candidates) continue;
       const title = item.title.toLowerCase();
       const match = candidates.find(
