@@ -191,6 +191,21 @@ TEST(Recurrence, UnknownTimeZoneIsNoZone) {
   EXPECT_NE(find_time_zone("Europe/Paris"), nullptr);
 }
 
+TEST(Recurrence, AWindowReachingPastTheCalendarEndsWithTheCalendar) {
+  RecurrenceRule rule;
+  rule.frequency = Frequency::monthly;
+  rule.interval = 7;
+  rule.start_date = utc("2025-01-31T10:00:00");
+  const auto* zone = find_time_zone("America/New_York");
+  ASSERT_NE(zone, nullptr);
+  const auto far = Instant{date::sys_days{date::year{30000} / 1 / 1}};
+  const auto occurrences = expand_recurrence_rule(rule, *zone, utc("9990-01-01T00:00:00"), far);
+  ASSERT_FALSE(occurrences.empty());
+  EXPECT_EQ(date::format("%F", occurrences.back().date), "9999-10-31");
+  rule.start_date = far;
+  EXPECT_TRUE(expand_recurrence_rule(rule, *zone, far, far).empty());
+}
+
 TEST(Recurrence, AWindowEndingBeforeItStartsHoldsNothing) {
   RecurrenceRule rule;
   rule.frequency = Frequency::daily;

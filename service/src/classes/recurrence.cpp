@@ -16,6 +16,11 @@ constexpr std::array<std::string_view, 7> kWeekdayCodes{"MO", "TU", "WE", "TH", 
 constexpr Day kNoBound = std::numeric_limits<Day>::max() / 4;
 // Far beyond any calendar a class can sit on; keeps `k * interval` from overflowing.
 constexpr std::int64_t kMaxWalkInterval = std::int64_t{1} << 20;
+// The calendar's years are 16-bit: past these the walk's month and year arithmetic would wrap
+// around and never reach the window's end.
+constexpr Instant kFirstInstant = date::sys_days{date::year{1} / 1 / 1};
+constexpr Instant kLastInstant =
+    date::sys_days{date::year{9999} / 12 / 31} + std::chrono::seconds{86399};
 
 int weekday_of(Day day) {
   return static_cast<int>(((day + 3) % 7 + 7) % 7);
@@ -105,8 +110,10 @@ std::vector<Occurrence> expand_recurrence_rule(const RecurrenceRule& rule,
     const bool has_count = rule.count.has_value();
     const std::int64_t count = has_count ? std::min(*rule.count, kMaxOccurrenceCount)
                                          : std::numeric_limits<std::int64_t>::max();
+    window_end = std::min(window_end, kLastInstant);
     if (rule.interval <= 0 || count <= 0 || (rule.until && *rule.until < rule.start_date) ||
-        window_end < window_start) {
+        window_end < window_start || rule.start_date < kFirstInstant ||
+        rule.start_date > kLastInstant) {
       return out;
     }
     const std::int64_t interval = std::min(rule.interval, kMaxWalkInterval);
