@@ -1,0 +1,4 @@
+export * from '@/utils/schedule/zoneTime';
+export * from '@/utils/schedule/eventTimes';
+export * from '@/utils/schedule/windows';
+export * from '@/utils/schedule/selection';
