@@ -2,3 +2,4 @@ export * from '@/utils/schedule/zoneTime';
 export * from '@/utils/schedule/eventTimes';
 export * from '@/utils/schedule/windows';
 export * from '@/utils/schedule/selection';
+export * from '@/utils/schedule/ownerClasses';
