@@ -84,12 +84,18 @@ export function windowDays(window: Pick<ScheduleWindow, 'firstDay' | 'lastDay'>)
   return days;
 }
 
-/** The Monday-first weeks that cover the month of `anchor`, as the month grid shows them. */
-export function monthGridDays(anchor: string): string[] {
+/** 1 for weeks from Monday, 0 for weeks from Sunday. */
+export type WeekStart = 0 | 1;
+
+/** The weeks that cover the month of `anchor`, from Monday unless told otherwise. */
+export function monthGridDays(anchor: string, weekStartsOn: WeekStart = 1): string[] {
   const day = dayNumberOf(anchor);
   if (Number.isNaN(day)) return [];
   const [first, last] = monthBounds(day);
-  const gridFirst = first - weekdayOf(first);
-  const gridLast = last + 6 - weekdayOf(last);
-  return windowDays({ firstDay: dayTextOf(gridFirst), lastDay: dayTextOf(gridLast) });
+  // weekdayOf counts from Monday.
+  const column = (d: number) => (weekdayOf(d) + 1 - weekStartsOn) % 7;
+  return windowDays({
+    firstDay: dayTextOf(first - column(first)),
+    lastDay: dayTextOf(last + 6 - column(last)),
+  });
 }
