@@ -3,3 +3,4 @@ export * from '@/utils/schedule/eventTimes';
 export * from '@/utils/schedule/windows';
 export * from '@/utils/schedule/selection';
 export * from '@/utils/schedule/ownerClasses';
+export * from '@/utils/schedule/allPages';
