@@ -52,6 +52,7 @@ export interface Class {
   duration_min?: number | null;
   status?: OccurrenceStatus | null;
   sport_id?: number | null;
+  need_subscription?: boolean | null;
 }
 
 /** A class that a rule schedules and nobody has stored yet; computed, never stored. */

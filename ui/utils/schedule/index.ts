@@ -4,3 +4,4 @@ export * from '@/utils/schedule/windows';
 export * from '@/utils/schedule/selection';
 export * from '@/utils/schedule/ownerClasses';
 export * from '@/utils/schedule/allPages';
+export * from '@/utils/schedule/subscriptionFilter';
