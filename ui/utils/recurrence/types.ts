@@ -53,6 +53,11 @@ export interface Class {
   status?: OccurrenceStatus | null;
   sport_id?: number | null;
   need_subscription?: boolean | null;
+  professor_id?: number | null;
+  assistants?: readonly { userId?: number | null; id?: number | null }[] | null;
+  /** For the signed-in user. */
+  is_enrolled?: boolean | null;
+  enrollment_status?: string | null;
 }
 
 /** A class that a rule schedules and nobody has stored yet; computed, never stored. */

@@ -5,3 +5,4 @@ export * from '@/utils/schedule/selection';
 export * from '@/utils/schedule/ownerClasses';
 export * from '@/utils/schedule/allPages';
 export * from '@/utils/schedule/subscriptionFilter';
+export * from '@/utils/schedule/enrolledItems';
