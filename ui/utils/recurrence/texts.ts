@@ -5,7 +5,7 @@ import { readByDay } from '@/utils/recurrence/expand';
 import type { RecurrenceRule, Weekday } from '@/utils/recurrence/types';
 
 const PATTERN_FREQUENCIES = new Set(['daily', 'weekly', 'monthly', 'yearly']);
-const DEFAULT_RULE_DURATION_MIN = 90;
+export const DEFAULT_RULE_DURATION_MIN = 90;
 
 type RuleText = Pick<RecurrenceRule, 'frequency' | 'interval' | 'by_day'>;
 

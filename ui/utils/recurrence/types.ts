@@ -24,6 +24,18 @@ export interface RecurrenceRule {
   count?: number | null;
   address_id?: number | null;
   need_subscription?: boolean;
+  sport_id?: number | null;
+  sport?: { id: number; name: string; slug: string } | null;
+  professor_id?: number | null;
+  professor?: RuleProfessor | null;
+  address?: { name?: string | null; city?: string | null } | null;
+}
+
+export interface RuleProfessor {
+  id: number;
+  firstName?: string | null;
+  lastName?: string | null;
+  name?: string | null;
 }
 
 /** One stored class, reduced to the fields the schedule computations read. */
@@ -39,6 +51,13 @@ export interface Class {
   end_time?: string | null;
   duration_min?: number | null;
   status?: OccurrenceStatus | null;
+  sport_id?: number | null;
+  need_subscription?: boolean | null;
+  professor_id?: number | null;
+  assistants?: readonly { userId?: number | null; id?: number | null }[] | null;
+  /** For the signed-in user. */
+  is_enrolled?: boolean | null;
+  enrollment_status?: string | null;
 }
 
 /** A class that a rule schedules and nobody has stored yet; computed, never stored. */
