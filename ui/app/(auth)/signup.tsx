@@ -40,6 +40,7 @@ import {
 import { accountFieldErrors } from '@/utils/passwordRules';
 
 export const Route = createFileRoute('/(auth)/signup')({
+  staticData: { title: 'signup' },
   component: SignupScreen,
 });
 

@@ -13,8 +13,14 @@ import { useNavigate } from '@tanstack/react-router';
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Icon } from '@/components/Icon';
-import { matchingItems, type PaletteItem } from '@/components/navigation/commandPaletteItems';
+import {
+  matchingItems,
+  paletteItems,
+  splitKeywords,
+  type PaletteItem,
+} from '@/components/navigation/screens';
 import { useCommandPalette } from '@/hooks/navigation/useCommandPalette';
+import { useScreens } from '@/hooks/navigation/useScreens';
 import {
   useCommandPaletteMembers,
   type MemberSearch,
@@ -83,10 +89,17 @@ function PaletteBody({ onDone }: { onDone: () => void }) {
     return () => clearTimeout(timer);
   }, []);
 
+  const screens = useScreens();
   const items = useMemo(
     () =>
-      matchingItems(query, { isAcademyManager, isAdmin, isAcademyOwner }, (item) => t(`items.${item.key}`)),
-    [query, isAcademyManager, isAdmin, isAcademyOwner, t],
+      matchingItems(
+        paletteItems(screens),
+        query,
+        { isAcademyManager, isAdmin, isAcademyOwner },
+        (item) => t(`items.${item.key}`),
+        (item) => splitKeywords(t(`keywords.${item.key}`, { defaultValue: '' })),
+      ),
+    [screens, query, isAcademyManager, isAdmin, isAcademyOwner, t],
   );
   const members = useCommandPaletteMembers(query, academyId, isAcademyManager, memberSearch);
   const navigationRows: Row[] = items

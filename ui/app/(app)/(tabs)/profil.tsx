@@ -502,5 +502,10 @@ function ProfileScreen() {
 }
 
 export const Route = createFileRoute('/(app)/(tabs)/profil')({
+  staticData: {
+    title: 'profil',
+    nav: { key: 'profil', icon: 'person', section: 'bottom', order: 70, audience: 'everyone' },
+    palette: { key: 'profile', kind: 'navigation', icon: 'person', audience: 'everyone', order: 50 },
+  },
   component: ProfileScreen,
 });

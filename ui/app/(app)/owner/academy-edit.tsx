@@ -20,6 +20,10 @@ interface AcademyEditSearch {
 }
 
 export const Route = createFileRoute('/(app)/owner/academy-edit')({
+  staticData: {
+    title: 'ownerAcademyEdit',
+    palette: { key: 'academyEdit', kind: 'navigation', icon: 'edit', audience: 'academyManagers', order: 70 },
+  },
   validateSearch: (search: Record<string, unknown>): AcademyEditSearch =>
     search.from === 'dashboard' ? { from: 'dashboard' } : {},
   component: AcademyEditScreen,
