@@ -1,10 +1,9 @@
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useCallback, useEffect } from 'react';
 import { useAuth } from '@/hooks/auth/useAuth';
-import { academiesApi } from '@/services/academiesApi';
+import { academyKeys } from '@/hooks/academies/keys';
+import { academyQueries } from '@/hooks/academies/queries';
 import { useProfileStore } from '@/stores/profileStore';
-
-export const ACADEMIES_QUERY_KEY = 'academies';
 
 /** How often a screen waiting on someone else's decision asks again. */
 export const WAITING_RECHECK_MS = 30_000;
@@ -19,20 +18,15 @@ export function useCurrentAcademyRefresh({ waiting = false }: { waiting?: boolea
   const academyId = useProfileStore((state) => state.activeAcademyId);
   const queryClient = useQueryClient();
   const { refreshUserProfile } = useAuth();
-  const details = useQuery({
-    queryKey: [ACADEMIES_QUERY_KEY, academyId],
-    enabled: academyId !== null,
-    queryFn: () => academiesApi.getAcademyById(academyId!),
-  });
+  const details = useQuery(academyQueries.detail(academyId));
 
   useEffect(() => {
-    if (details.data) useProfileStore.getState().setAcademyInCache(details.data);
+    if (details.data) useProfileStore.getState().mergeAcademy(details.data);
   }, [details.data]);
 
   const refresh = useCallback(() => {
     refreshUserProfile().catch(() => undefined);
-    if (academyId !== null)
-      void queryClient.invalidateQueries({ queryKey: [ACADEMIES_QUERY_KEY, academyId] });
+    if (academyId !== null) void queryClient.invalidateQueries({ queryKey: academyKeys.detail(academyId) });
   }, [academyId, queryClient, refreshUserProfile]);
 
   useEffect(() => {
