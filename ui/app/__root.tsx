@@ -4,6 +4,7 @@ import { ErrorScreen } from '@/components/ErrorScreen';
 import { NotFoundScreen } from '@/components/NotFoundScreen';
 import { ConfigScreens } from '@/components/feedback/ConfigScreens';
 import { ConsentPrompt } from '@/components/feedback/ConsentPrompt';
+import { DirectModalAddress, ModalScreens } from '@/components/navigation/ModalScreens';
 import { setSessionNavigation } from '@/hooks/auth/session';
 import { usePreloadGrades } from '@/hooks/grades/usePreloadGrades';
 import { useScreenTracker } from '@/hooks/navigation/useScreenTracker';
@@ -29,9 +30,11 @@ function RootLayout() {
   const insideApplication = useMatches({
     select: (matches) => matches.some((match) => match.routeId.startsWith('/(app)')),
   });
+  const directModal = useMatches({ select: (matches) => matches.at(-1)?.staticData.modal === true });
   return (
     <>
-      <Outlet />
+      {directModal ? <DirectModalAddress /> : <Outlet />}
+      <ModalScreens />
       <ConsentPrompt insideApplication={insideApplication} />
       <ConfigScreens />
     </>

@@ -2,7 +2,11 @@ import { createRouter } from '@tanstack/react-router';
 import { routeTree } from '@/app/routeTree.gen';
 import { ErrorScreen } from '@/components/ErrorScreen';
 import { NotFoundScreen } from '@/components/NotFoundScreen';
+import { signInPath } from '@/components/navigation/signInPath';
 import { FRAME_SCROLL_ID } from '@/constants/layout';
+import { presentModalsOverCallers } from '@/lib/modalScreens';
+import { useOnboardingStore } from '@/stores/onboardingStore';
+import { useProfileStore } from '@/stores/profileStore';
 
 export const router = createRouter({
   routeTree,
@@ -15,6 +19,11 @@ export const router = createRouter({
   defaultErrorComponent: ErrorScreen,
   defaultNotFoundComponent: NotFoundScreen,
 });
+
+// A modal screen opened directly is shown over the screen a fresh start would show.
+presentModalsOverCallers(router, () =>
+  useProfileStore.getState().user !== null ? '/' : signInPath(useOnboardingStore.getState().hasEverLoggedIn),
+);
 
 declare module '@tanstack/react-router' {
   interface Register {
