@@ -1,7 +1,7 @@
 import { create } from 'zustand';
 import { persist } from 'zustand/middleware';
-import type { Academy } from '@/services/academiesApi';
-import type { User } from '@/services/authApi';
+import type { Academy } from '@/services/academyTypes';
+import type { User } from '@/services/userTypes';
 import { persistedStorage } from '@/stores/persistedStorage';
 import {
   academiesEqual,
