@@ -181,7 +181,8 @@ describe('the responsive frame', () => {
         } else {
           expect(await page.getByTestId('sidebar').count()).toBe(0);
         }
-        expect(await page.getByTestId('sidebar-label').count()).toBe(labels ? 5 : 0);
+        // Schedule and Profile: the other entries belong to screens not built yet.
+        expect(await page.getByTestId('sidebar-label').count()).toBe(labels ? 2 : 0);
         expect(
           await page
             .getByTestId('tab-bar')
@@ -213,16 +214,16 @@ describe('the responsive frame', () => {
 
 describe('the command palette', () => {
   it.each([
-    { who: 'an academy owner', owner: true, rows: ['Statistics'] },
+    { who: 'an academy owner', owner: true, rows: ['Edit academy'] },
     { who: 'a student', owner: false, rows: [] as string[] },
-  ])('Ctrl+K then "stat" for $who lists $rows', async ({ owner, rows }) => {
+  ])('Ctrl+K then "edit acad" for $who lists $rows', async ({ owner, rows }) => {
     const { context, page } = await openSignedIn(owner ? academyOwner : academyMember, 1300);
     try {
       await page.keyboard.press('Control+k');
       const input = page.getByTestId('command-palette-input');
       await input.waitFor();
       await expect.poll(() => input.evaluate((element) => element === document.activeElement)).toBe(true);
-      await page.keyboard.type('stat');
+      await page.keyboard.type('edit acad');
       const list = page.getByTestId('command-palette-rows');
       const options = list.getByRole('option').locator('.mantine-Text-root');
       await expect.poll(() => options.allTextContents()).toEqual(rows);

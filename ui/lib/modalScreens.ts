@@ -15,9 +15,16 @@ import type { AnyRouter, ParsedLocation } from '@tanstack/react-router';
 
 export interface ModalHistoryState {
   modals?: string[];
+  /** How many of the bottom modal screens were opened without a caller (no Back leads to it). */
+  directModals?: number;
 }
 
 const NO_MODALS: string[] = [];
+
+export function directModalsOf(state: unknown): number {
+  const count = (state as ModalHistoryState | undefined)?.directModals;
+  return typeof count === 'number' ? count : 0;
+}
 
 export function modalsOf(state: unknown): string[] {
   const modals = (state as ModalHistoryState | undefined)?.modals;
@@ -53,7 +60,8 @@ export function presentModalsOverCallers(router: AnyRouter, home: () => string):
       ? { to: home() }
       : { to: current.pathname, search: current.search, hash: current.hash || undefined };
     const modals = bare ? [next.href] : [...modalsOf(current.state), next.href];
-    const location = build({ ...caller, state: { modals } } as never);
+    const directModals = bare ? 1 : directModalsOf(current.state);
+    const location = build({ ...caller, state: { modals, directModals } } as never);
     return { ...location, maskedLocation: next.maskedLocation ?? next };
   }) as BuildLocation;
 

@@ -15,6 +15,9 @@ export const router = createRouter({
   // Signed-in screens scroll inside the frame, not the window: a new screen starts at its top
   // there too, and going back finds the frame where it was left.
   scrollToTopSelectors: [`[data-scroll-restoration-id="${FRAME_SCROLL_ID}"]`],
+  // Positions are kept per address: a modal screen's entries share their caller's, so opening
+  // and closing one (Back included) leaves the caller where it was.
+  getScrollRestorationKey: (location) => location.href,
   // A screen that fails is replaced where it stands, inside the frame around it.
   defaultErrorComponent: ErrorScreen,
   defaultNotFoundComponent: NotFoundScreen,

@@ -1,10 +1,11 @@
 import { useCanGoBack, useRouter } from '@tanstack/react-router';
 import { useCallback } from 'react';
-import { modalsOf } from '@/lib/modalScreens';
+import { directModalsOf, modalsOf } from '@/lib/modalScreens';
 
 /**
  * Closing a modal screen returns to the screen below it: Back when it was opened from there,
- * else the same screen without the top modal. A screen opened on its own goes to `fallback`.
+ * else (opened by its address) the same screen without it. A screen shown on its own goes back,
+ * or to `fallback` when nothing is behind it.
  */
 export function useCloseModal(fallback = '/') {
   const router = useRouter();
@@ -12,18 +13,22 @@ export function useCloseModal(fallback = '/') {
   return useCallback(() => {
     const location = router.latestLocation;
     const modals = modalsOf(location.state);
-    if (canGoBack) {
+    const direct = directModalsOf(location.state);
+    if (modals.length === 0) {
+      if (canGoBack) router.history.back();
+      else void router.navigate({ to: fallback, replace: true });
+      return;
+    }
+    // Opened from the screen below: that screen is the previous history entry.
+    if (modals.length > direct) {
       router.history.back();
       return;
     }
-    if (modals.length === 0) {
-      void router.navigate({ to: fallback, replace: true });
-      return;
-    }
+    const rest = modals.slice(0, -1);
     void router.navigate({
       to: location.pathname,
       search: location.search,
-      state: { modals: modals.slice(0, -1) },
+      state: { modals: rest, directModals: Math.min(direct, rest.length) },
       replace: true,
     } as never);
   }, [router, canGoBack, fallback]);
