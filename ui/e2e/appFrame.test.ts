@@ -395,7 +395,19 @@ describe('the academy chooser', () => {
     const { context, page } = await openSignedIn(twoAcademies, 1300);
     try {
       await page.getByTestId('academy-chooser-sidebar').getByText('Bravo Club').waitFor();
-      expect(await page.getByTestId('sidebar-item-owner').count()).toBe(0);
+      // The management rows of the palette show the role in force.
+      const managementRows = async () => {
+        await page.keyboard.press('Control+k');
+        await page.getByTestId('command-palette-input').waitFor();
+        await page.keyboard.type('edit acad');
+        const rows = page.getByTestId('command-palette-rows').getByRole('option');
+        await page.waitForTimeout(100);
+        const texts = await rows.allTextContents();
+        await page.keyboard.press('Escape');
+        await page.getByTestId('command-palette-input').waitFor({ state: 'detached' });
+        return texts;
+      };
+      expect(await managementRows()).toEqual([]);
 
       await page.getByTestId('academy-chooser-sidebar').click();
       const options = page.getByRole('option');
@@ -407,7 +419,7 @@ describe('the academy chooser', () => {
 
       await options.nth(0).click();
       await page.getByTestId('academy-chooser-sidebar').getByText('Alpha Dojo').waitFor();
-      await page.getByTestId('sidebar-item-owner').waitFor();
+      await expect.poll(managementRows).toEqual(['Edit academy']);
       const profile = await page.evaluate(() =>
         JSON.parse(localStorage.getItem('dojova-profile-storage') ?? '{}'),
       );
