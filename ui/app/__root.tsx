@@ -9,6 +9,8 @@ import { setSessionNavigation } from '@/hooks/auth/session';
 import { usePreloadGrades } from '@/hooks/grades/usePreloadGrades';
 import { useScreenTracker } from '@/hooks/navigation/useScreenTracker';
 import { useWebPageTitle } from '@/hooks/navigation/useWebPageTitle';
+import { runDesktopUpdateCheck } from '@/lib/desktopUpdateCheck';
+import { isDesktopHost } from '@/utils/platform';
 
 /** The session moves between screens without reloading once the router is there to do it. */
 function useSessionNavigation() {
@@ -22,7 +24,15 @@ function useSessionNavigation() {
   }, [router]);
 }
 
+/** Once per start, signed in or not: a signed-out desktop user is offered updates too. */
+function useDesktopUpdateCheck() {
+  useEffect(() => {
+    if (isDesktopHost()) runDesktopUpdateCheck();
+  }, []);
+}
+
 function RootLayout() {
+  useDesktopUpdateCheck();
   useWebPageTitle();
   useScreenTracker();
   useSessionNavigation();

@@ -1,6 +1,6 @@
 import { Box } from '@mantine/core';
 import { useLocation } from '@tanstack/react-router';
-import { useEffect, useRef, type ReactNode, type WheelEvent } from 'react';
+import { useRef, type ReactNode, type WheelEvent } from 'react';
 import { AcademyChooserSheet } from '@/components/navigation/AcademyChooser';
 import { CommandPalette } from '@/components/navigation/CommandPalette';
 import { SideBar } from '@/components/navigation/SideBar';
@@ -11,8 +11,6 @@ import { FRAME_SCROLL_ID, TAB_BAR_HEIGHT, sidebarWidthFor } from '@/constants/la
 import { useResponsiveLayout } from '@/hooks/navigation/useResponsiveLayout';
 import { useScreens } from '@/hooks/navigation/useScreens';
 import { useSidebarCollapsed } from '@/hooks/navigation/useSidebarCollapsed';
-import { runDesktopUpdateCheck } from '@/lib/desktopUpdateCheck';
-import { isDesktopHost } from '@/utils/platform';
 
 /**
  * The frame around every signed-in screen: bottom tabs on a phone-wide window, a fixed side bar
@@ -26,10 +24,6 @@ export function AppFrame({ children }: { children: ReactNode }) {
   const sidebarWidth = sidebarWidthFor(layoutMode, isCollapsed);
   const screens = useScreens();
   const showTabBar = isMobile && isTabPath(screens, pathname);
-
-  useEffect(() => {
-    if (isDesktopHost()) runDesktopUpdateCheck();
-  }, []);
 
   const onWheel = (event: WheelEvent<HTMLDivElement>) => {
     const root = contentRef.current;
