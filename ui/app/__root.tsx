@@ -1,4 +1,4 @@
-import { createRootRoute, Outlet, useMatches, useRouter } from '@tanstack/react-router';
+import { createRootRoute, Outlet, useLocation, useMatches, useRouter } from '@tanstack/react-router';
 import { useEffect } from 'react';
 import { ErrorScreen } from '@/components/ErrorScreen';
 import { NotFoundScreen } from '@/components/NotFoundScreen';
@@ -10,6 +10,7 @@ import { usePreloadGrades } from '@/hooks/grades/usePreloadGrades';
 import { useScreenTracker } from '@/hooks/navigation/useScreenTracker';
 import { useWebPageTitle } from '@/hooks/navigation/useWebPageTitle';
 import { runDesktopUpdateCheck } from '@/lib/desktopUpdateCheck';
+import { modalsOf } from '@/lib/modalScreens';
 import { isDesktopHost } from '@/utils/platform';
 
 /** The session moves between screens without reloading once the router is there to do it. */
@@ -37,9 +38,12 @@ function RootLayout() {
   useScreenTracker();
   useSessionNavigation();
   usePreloadGrades();
-  const insideApplication = useMatches({
-    select: (matches) => matches.some((match) => match.routeId.startsWith('/(app)')),
-  });
+  // Not over a modal screen: the prompt waits for the screen below.
+  const modalOpen = useLocation({ select: (location) => modalsOf(location.state).length > 0 });
+  const insideApplication =
+    useMatches({
+      select: (matches) => matches.some((match) => match.routeId.startsWith('/(app)')),
+    }) && !modalOpen;
   const directModal = useMatches({ select: (matches) => matches.at(-1)?.staticData.modal === true });
   return (
     <>

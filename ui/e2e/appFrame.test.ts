@@ -109,6 +109,9 @@ let academyMember: string;
 /** A member of two academies: a student of Bravo Club first, then co-owner of Alpha Dojo, created earlier. */
 let twoAcademies: string;
 let alphaId: number;
+/** The academy of `academyOwner`, and his token. */
+let demoAcademy: { id: number; code: string };
+let demoOwnerToken: string;
 
 async function createAcademies(): Promise<void> {
   const owner = await newAccount('owner');
@@ -126,6 +129,8 @@ async function createAcademies(): Promise<void> {
   await api('POST', `/api/academies/${alpha.id}/owners`, { userId: both.id }, alphaOwner.token);
 
   academyOwner = owner.email;
+  demoAcademy = demo;
+  demoOwnerToken = owner.token;
   academyMember = member.email;
   twoAcademies = both.email;
   alphaId = alpha.id;
@@ -231,6 +236,29 @@ describe('the command palette', () => {
       if (owner) await page.screenshot({ path: path.join(SHOTS, 'palette-owner.png') });
       await page.keyboard.press('Escape');
       await input.waitFor({ state: 'detached' });
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+describe('the command palette member search', () => {
+  it('shows a manager at most five members', async () => {
+    for (let index = 0; index < 6; index += 1) {
+      await acceptedMember(await newAccount(`palette${index}`), demoAcademy, demoOwnerToken);
+    }
+    const { context, page } = await openSignedIn(academyOwner, 1300);
+    try {
+      await page.keyboard.press('Control+k');
+      await page.getByTestId('command-palette-input').waitFor();
+      await page.keyboard.type('palette');
+      const list = page.getByTestId('command-palette-rows');
+      await list.getByText('Members').waitFor();
+      const members = list.getByRole('option').filter({ hasText: /Test palette\d/ });
+      await expect.poll(() => members.count()).toBe(5);
+      await page.screenshot({ path: path.join(SHOTS, 'palette-members.png') });
+      await members.first().click();
+      await page.waitForURL((url) => url.pathname.startsWith('/profile/'));
     } finally {
       await context.close();
     }
@@ -400,7 +428,10 @@ describe('the academy chooser', () => {
         await page.keyboard.press('Control+k');
         await page.getByTestId('command-palette-input').waitFor();
         await page.keyboard.type('edit acad');
-        const rows = page.getByTestId('command-palette-rows').getByRole('option');
+        const rows = page
+          .getByTestId('command-palette-rows')
+          .getByRole('option')
+          .locator('.mantine-Text-root');
         await page.waitForTimeout(100);
         const texts = await rows.allTextContents();
         await page.keyboard.press('Escape');

@@ -21,19 +21,13 @@ import {
 } from '@/components/navigation/screens';
 import { useCommandPalette } from '@/hooks/navigation/useCommandPalette';
 import { useScreens } from '@/hooks/navigation/useScreens';
-import {
-  useCommandPaletteMembers,
-  type MemberSearch,
-  type PaletteMember,
-} from '@/hooks/navigation/useCommandPaletteMembers';
+import { searchAcademyMembers } from '@/hooks/members/memberSearch';
+import { useCommandPaletteMembers, type PaletteMember } from '@/hooks/navigation/useCommandPaletteMembers';
 import { useIsAcademyManager, useIsAcademyOwner, useIsAdmin } from '@/stores/profileRoles';
 import { useNavigationStore } from '@/stores/navigationStore';
 import { useActiveAcademyId } from '@/stores/profileStore';
 
 type Row = { type: 'item'; item: PaletteItem } | { type: 'member'; member: PaletteMember };
-
-/** The members feature plugs its search in here once it exists; until then the section stays hidden. */
-const memberSearch: MemberSearch | null = null;
 
 /** Ctrl+K or Cmd+K anywhere toggles the palette. */
 function useShortcut() {
@@ -101,7 +95,7 @@ function PaletteBody({ onDone }: { onDone: () => void }) {
       ),
     [screens, query, isAcademyManager, isAdmin, isAcademyOwner, t],
   );
-  const members = useCommandPaletteMembers(query, academyId, isAcademyManager, memberSearch);
+  const members = useCommandPaletteMembers(query, academyId, isAcademyManager, searchAcademyMembers);
   const navigationRows: Row[] = items
     .filter((item) => item.kind === 'navigation')
     .map((item) => ({ type: 'item', item }));

@@ -6,5 +6,6 @@ export const memberKeys = {
   academy: (academyId: number | null | undefined) => ['owner-users', academyId] as const,
   list: (academyId: number | null | undefined, filters: AcademyUsersFilters) =>
     ['owner-users', academyId, filters] as const,
-  search: (text: string) => ['command-palette-users', text] as const,
+  /** The academy is part of it: after a switch, another academy's answer must not show. */
+  search: (text: string, academyId: number | null) => ['command-palette-users', text, academyId] as const,
 };

@@ -30,7 +30,7 @@ export function useCommandPaletteMembers(
 ) {
   const [debounced] = useDebouncedValue(query.trim(), MEMBER_SEARCH_DEBOUNCE_MS);
   return useQuery({
-    queryKey: memberKeys.search(debounced),
+    queryKey: memberKeys.search(debounced, academyId),
     staleTime: 30_000,
     enabled: enabled && !!search && academyId !== null && debounced.length >= 1,
     queryFn: () => search!(academyId!, { q: debounced, limit: MEMBER_SEARCH_LIMIT }),
