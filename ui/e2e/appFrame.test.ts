@@ -159,7 +159,8 @@ async function openSignedIn(email: string, width: number, options: SignInOptions
 
 beforeAll(async () => {
   mkdirSync(SHOTS, { recursive: true });
-  service = await startService();
+  // The member search needs more accounts than the sign-up limit of one address allows.
+  service = await startService(['--rate-limit', 'signup=50/3600']);
   serviceCommand('seed', '--demo');
   await createAcademies();
   browser = await launchBrowser();
