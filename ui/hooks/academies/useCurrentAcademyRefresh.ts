@@ -10,7 +10,8 @@ export const WAITING_RECHECK_MS = 30_000;
 
 /**
  * The current academy's details, merged into the profile's cache when they arrive, refreshed
- * with the signed-in user whenever the window regains focus (failures ignored). While the user
+ * with the signed-in user whenever the window regains focus or its tab is shown again (failures
+ * ignored). While the user
  * waits for a validation (`waiting`), they are also asked again every 30 s, so the screen opens
  * up by itself once the academy or the membership is accepted.
  */
@@ -29,9 +30,17 @@ export function useCurrentAcademyRefresh({ waiting = false }: { waiting?: boolea
     if (academyId !== null) void queryClient.invalidateQueries({ queryKey: academyKeys.detail(academyId) });
   }, [academyId, queryClient, refreshUserProfile]);
 
+  // Coming back to the window or to its browser tab: either may happen without the other.
   useEffect(() => {
+    const onVisible = () => {
+      if (document.visibilityState === 'visible') refresh();
+    };
     window.addEventListener('focus', refresh);
-    return () => window.removeEventListener('focus', refresh);
+    document.addEventListener('visibilitychange', onVisible);
+    return () => {
+      window.removeEventListener('focus', refresh);
+      document.removeEventListener('visibilitychange', onVisible);
+    };
   }, [refresh]);
 
   useEffect(() => {
