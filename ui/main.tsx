@@ -5,12 +5,15 @@ import '@/lib/fonts.css';
 import { startCrashReporting } from '@/lib/crashReporting';
 import { loadFonts } from '@/lib/fonts';
 import { AppProviders } from '@/lib/AppProviders';
+import { queryClient } from '@/lib/queryClient';
+import { connectAcademyRecords } from '@/hooks/academies/academyRecords';
 // Persisted containers load their stored state as soon as they exist; start the ones every
 // screen depends on before the first render.
 import '@/stores/environmentStore';
 import '@/stores/languageStore';
 
 startCrashReporting();
+connectAcademyRecords(queryClient);
 void loadFonts();
 
 const container = document.getElementById('root');

@@ -21,6 +21,7 @@ std::optional<Window> find_by_utf8_title(Display* d, const std::string& title,
   const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
   const auto until = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < until) {
+    x11test::ErrorTrap trap(d);
     Window root, parent, *children = nullptr;
     unsigned count = 0;
     std::optional<Window> found;

@@ -5,12 +5,42 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <string>
 #include <thread>
 
 namespace x11test {
+
+/// Top-level windows come and go while a test scans them (tooltips, the page's helper windows):
+/// a window listed by XQueryTree may be gone when its name or pixels are read, and Xlib's default
+/// handler ends the whole process on the BadWindow that follows. While a trap lives, X errors
+/// are counted instead, and the read that failed simply reports failure.
+class ErrorTrap {
+ public:
+  explicit ErrorTrap(::Display* d) : d_(d) {
+    XSync(d_, False);
+    previous_ = XSetErrorHandler(&ErrorTrap::count);
+  }
+  ~ErrorTrap() {
+    XSync(d_, False);
+    XSetErrorHandler(previous_);
+  }
+  ErrorTrap(const ErrorTrap&) = delete;
+  ErrorTrap& operator=(const ErrorTrap&) = delete;
+
+  static unsigned long errors() { return errors_.load(); }
+
+ private:
+  static int count(::Display*, XErrorEvent*) {
+    errors_.fetch_add(1);
+    return 0;
+  }
+  static inline std::atomic<unsigned long> errors_{0};
+  ::Display* d_;
+  XErrorHandler previous_ = nullptr;
+};
 
 class Display {
  public:
@@ -24,6 +54,7 @@ class Display {
   explicit operator bool() const { return d_ != nullptr; }
 
   std::optional<Window> find_by_title(const std::string& title) const {
+    ErrorTrap trap(d_);
     Window root_ret, parent;
     Window* children = nullptr;
     unsigned count = 0;
@@ -54,6 +85,7 @@ class Display {
 
   /// True once the window shows anything but one flat colour (the page has painted).
   bool has_painted(Window w) const {
+    ErrorTrap trap(d_);
     XWindowAttributes a;
     if (!XGetWindowAttributes(d_, w, &a)) return false;
     XImage* img = XGetImage(d_, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
@@ -68,6 +100,7 @@ class Display {
   }
 
   void request_close(Window w) const {
+    ErrorTrap trap(d_);
     XEvent ev{};
     ev.xclient.type = ClientMessage;
     ev.xclient.window = w;

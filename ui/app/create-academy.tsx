@@ -9,6 +9,7 @@ import { useSubmitDraftAcademy } from '@/hooks/academies/useSubmitDraftAcademy';
 import { showAlert } from '@/lib/alerts';
 
 export const Route = createFileRoute('/create-academy')({
+  staticData: { modal: true },
   component: CreateAcademyScreen,
 });
 

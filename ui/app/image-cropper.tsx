@@ -9,6 +9,7 @@ import { useImageCropperStore } from '@/stores/imageCropperStore';
 import { cropImage } from '@/utils/imageCrop';
 
 export const Route = createFileRoute('/image-cropper')({
+  staticData: { modal: true },
   component: ImageCropperScreen,
 });
 

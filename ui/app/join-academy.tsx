@@ -1,6 +1,7 @@
-import { createFileRoute, useNavigate, useRouterState } from '@tanstack/react-router';
+import { createFileRoute, useNavigate } from '@tanstack/react-router';
 import { useEffect, useRef } from 'react';
 import { JoinAcademyForm } from '@/components/academies/JoinAcademyForm';
+import { useScreenSearchParams } from '@/components/navigation/modalLocation';
 import { storePendingDeepLink } from '@/hooks/auth/pendingDeepLink';
 import { useIsAuthenticated, useIsInitializing } from '@/stores/authStore';
 import { joinAcademyPath } from '@/utils/inviteLink';
@@ -10,6 +11,7 @@ interface JoinAcademySearch {
 }
 
 export const Route = createFileRoute('/join-academy')({
+  staticData: { modal: true },
   validateSearch: (search: Record<string, unknown>): JoinAcademySearch => {
     const code = search.code;
     return typeof code === 'string' || typeof code === 'number' ? { code: String(code) } : {};
@@ -19,9 +21,7 @@ export const Route = createFileRoute('/join-academy')({
 
 function JoinAcademyScreen() {
   // Read as typed: the router's own parsing would turn a code such as "1E10" into a number.
-  const linkCode = useRouterState({
-    select: (state) => new URLSearchParams(state.location.searchStr).get('code') ?? undefined,
-  });
+  const linkCode = useScreenSearchParams().get('code') ?? undefined;
   const initializing = useIsInitializing();
   const signedIn = useIsAuthenticated();
   const navigate = useNavigate();

@@ -12,6 +12,7 @@ import { analytics } from '@/lib/analytics';
 import { toast } from '@/lib/toast';
 
 export const Route = createFileRoute('/mfa-disable')({
+  staticData: { modal: true },
   component: MfaDisableScreen,
 });
 

@@ -25,6 +25,7 @@ import { analytics } from '@/lib/analytics';
 import { toast } from '@/lib/toast';
 
 export const Route = createFileRoute('/mfa-setup')({
+  staticData: { modal: true },
   component: MfaSetupScreen,
 });
 

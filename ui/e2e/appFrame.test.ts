@@ -109,6 +109,9 @@ let academyMember: string;
 /** A member of two academies: a student of Bravo Club first, then co-owner of Alpha Dojo, created earlier. */
 let twoAcademies: string;
 let alphaId: number;
+/** The academy of `academyOwner`, and his token. */
+let demoAcademy: { id: number; code: string };
+let demoOwnerToken: string;
 
 async function createAcademies(): Promise<void> {
   const owner = await newAccount('owner');
@@ -126,6 +129,8 @@ async function createAcademies(): Promise<void> {
   await api('POST', `/api/academies/${alpha.id}/owners`, { userId: both.id }, alphaOwner.token);
 
   academyOwner = owner.email;
+  demoAcademy = demo;
+  demoOwnerToken = owner.token;
   academyMember = member.email;
   twoAcademies = both.email;
   alphaId = alpha.id;
@@ -154,7 +159,8 @@ async function openSignedIn(email: string, width: number, options: SignInOptions
 
 beforeAll(async () => {
   mkdirSync(SHOTS, { recursive: true });
-  service = await startService();
+  // The member search needs more accounts than the sign-up limit of one address allows.
+  service = await startService(['--rate-limit', 'signup=50/3600']);
   serviceCommand('seed', '--demo');
   await createAcademies();
   browser = await launchBrowser();
@@ -181,7 +187,8 @@ describe('the responsive frame', () => {
         } else {
           expect(await page.getByTestId('sidebar').count()).toBe(0);
         }
-        expect(await page.getByTestId('sidebar-label').count()).toBe(labels ? 5 : 0);
+        // Schedule and Profile: the other entries belong to screens not built yet.
+        expect(await page.getByTestId('sidebar-label').count()).toBe(labels ? 2 : 0);
         expect(
           await page
             .getByTestId('tab-bar')
@@ -213,16 +220,16 @@ describe('the responsive frame', () => {
 
 describe('the command palette', () => {
   it.each([
-    { who: 'an academy owner', owner: true, rows: ['Statistics'] },
+    { who: 'an academy owner', owner: true, rows: ['Edit academy'] },
     { who: 'a student', owner: false, rows: [] as string[] },
-  ])('Ctrl+K then "stat" for $who lists $rows', async ({ owner, rows }) => {
+  ])('Ctrl+K then "edit acad" for $who lists $rows', async ({ owner, rows }) => {
     const { context, page } = await openSignedIn(owner ? academyOwner : academyMember, 1300);
     try {
       await page.keyboard.press('Control+k');
       const input = page.getByTestId('command-palette-input');
       await input.waitFor();
       await expect.poll(() => input.evaluate((element) => element === document.activeElement)).toBe(true);
-      await page.keyboard.type('stat');
+      await page.keyboard.type('edit acad');
       const list = page.getByTestId('command-palette-rows');
       const options = list.getByRole('option').locator('.mantine-Text-root');
       await expect.poll(() => options.allTextContents()).toEqual(rows);
@@ -230,6 +237,29 @@ describe('the command palette', () => {
       if (owner) await page.screenshot({ path: path.join(SHOTS, 'palette-owner.png') });
       await page.keyboard.press('Escape');
       await input.waitFor({ state: 'detached' });
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+describe('the command palette member search', () => {
+  it('shows a manager at most five members', async () => {
+    for (let index = 0; index < 6; index += 1) {
+      await acceptedMember(await newAccount(`palette${index}`), demoAcademy, demoOwnerToken);
+    }
+    const { context, page } = await openSignedIn(academyOwner, 1300);
+    try {
+      await page.keyboard.press('Control+k');
+      await page.getByTestId('command-palette-input').waitFor();
+      await page.keyboard.type('palette');
+      const list = page.getByTestId('command-palette-rows');
+      await list.getByText('Members').waitFor();
+      const members = list.getByRole('option').filter({ hasText: /Test palette\d/ });
+      await expect.poll(() => members.count()).toBe(5);
+      await page.screenshot({ path: path.join(SHOTS, 'palette-members.png') });
+      await members.first().click();
+      await page.waitForURL((url) => url.pathname.startsWith('/profile/'));
     } finally {
       await context.close();
     }
@@ -394,7 +424,22 @@ describe('the academy chooser', () => {
     const { context, page } = await openSignedIn(twoAcademies, 1300);
     try {
       await page.getByTestId('academy-chooser-sidebar').getByText('Bravo Club').waitFor();
-      expect(await page.getByTestId('sidebar-item-owner').count()).toBe(0);
+      // The management rows of the palette show the role in force.
+      const managementRows = async () => {
+        await page.keyboard.press('Control+k');
+        await page.getByTestId('command-palette-input').waitFor();
+        await page.keyboard.type('edit acad');
+        const rows = page
+          .getByTestId('command-palette-rows')
+          .getByRole('option')
+          .locator('.mantine-Text-root');
+        await page.waitForTimeout(100);
+        const texts = await rows.allTextContents();
+        await page.keyboard.press('Escape');
+        await page.getByTestId('command-palette-input').waitFor({ state: 'detached' });
+        return texts;
+      };
+      expect(await managementRows()).toEqual([]);
 
       await page.getByTestId('academy-chooser-sidebar').click();
       const options = page.getByRole('option');
@@ -406,7 +451,7 @@ describe('the academy chooser', () => {
 
       await options.nth(0).click();
       await page.getByTestId('academy-chooser-sidebar').getByText('Alpha Dojo').waitFor();
-      await page.getByTestId('sidebar-item-owner').waitFor();
+      await expect.poll(managementRows).toEqual(['Edit academy']);
       const profile = await page.evaluate(() =>
         JSON.parse(localStorage.getItem('dojova-profile-storage') ?? '{}'),
       );

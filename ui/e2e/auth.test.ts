@@ -231,6 +231,34 @@ describe('forgotten password', () => {
   });
 });
 
+describe('a password reset on an account with a second factor', () => {
+  it('signs in up to the code screen, which stays', async () => {
+    const { email } = await verifiedAccount('reset-mfa');
+    const login = await api('POST', '/api/auth/login', { login: email, password });
+    const token = login.body!.data.access_token as string;
+    const setup = await api('POST', '/api/auth/mfa/setup', {}, token);
+    const secret = setup.body!.data.secret as string;
+    expect(
+      (await api('POST', '/api/auth/mfa/verify-setup', { code: totp(secret) }, token)).status,
+    ).toBeLessThan(300);
+    expect((await api('POST', '/api/auth/forgot-password', { email })).status).toBeLessThan(300);
+
+    const { context, page } = await visitor();
+    await page.goto(service.baseUrl + (await outboxLink(service.dataDir, email, '/reset-password')));
+    await page.getByLabel('New password').fill('N3w!password');
+    await page.getByRole('button', { name: 'Reset password' }).click();
+    await page.waitForURL((url) => url.pathname === '/mfa-verify');
+    await page.getByLabel('Verification code').first().waitFor();
+    // Nothing reloads the page over it afterwards.
+    await page.waitForTimeout(1500);
+    expect(new URL(page.url()).pathname).toBe('/mfa-verify');
+    await page.getByLabel('Verification code').first().click();
+    await page.keyboard.type(totp(secret, 1));
+    await home(page);
+    await context.close();
+  });
+});
+
 describe('a login answered 429', () => {
   it('shows the lock-out in minutes', async () => {
     const limited = await startService(['--rate-limit', 'login=1/900']);

@@ -28,12 +28,12 @@ export interface ProfileUser {
   academy_id?: number | null;
 }
 
-export type AcademiesCache<A extends AcademyRecord = AcademyRecord> = Record<number, A>;
+/** The last known record of an academy, wherever the client holds it. */
+export type AcademyLookup<A extends AcademyRecord = AcademyRecord> = (academyId: number) => A | undefined;
 
-export interface NormalisedProfile<U extends ProfileUser, A extends AcademyRecord> {
+export interface NormalisedProfile<U extends ProfileUser> {
   user: U | null;
   activeAcademyId: number | null;
-  academiesCache: AcademiesCache<A>;
 }
 
 /** The fields whose change matters to the screens that show an academy. */
@@ -82,32 +82,29 @@ export function userAcademyIds(user: ProfileUser | null | undefined): number[] {
 export function normaliseProfile<U extends ProfileUser, A extends AcademyRecord>(
   user: U | null | undefined,
   wishedAcademyId: number | null | undefined,
-  cache: AcademiesCache<A>,
-): NormalisedProfile<U, A> {
-  if (!user) return { user: null, activeAcademyId: null, academiesCache: {} };
+  known: AcademyLookup<A>,
+): NormalisedProfile<U> {
+  if (!user) return { user: null, activeAcademyId: null };
 
-  const academiesCache: AcademiesCache<A> = { ...cache };
   const ownAcademy = user.academy ?? null;
-  if (ownAcademy && isAcademyId(ownAcademy.id)) {
-    academiesCache[ownAcademy.id] = { ...academiesCache[ownAcademy.id], ...ownAcademy } as A;
-  }
 
   const ids = userAcademyIds(user);
   const wished = wishedAcademyId ?? null;
   const activeAcademyId = wished !== null && ids.includes(wished) ? wished : (ids[0] ?? null);
 
   if (activeAcademyId !== null) {
+    // The user's own record is the service's latest word on his academy.
+    const record = known(activeAcademyId);
     const academy =
-      academiesCache[activeAcademyId] ?? (ownAcademy?.id === activeAcademyId ? ownAcademy : null);
-    return { user: { ...user, academy_id: activeAcademyId, academy }, activeAcademyId, academiesCache };
+      ownAcademy?.id === activeAcademyId ? ({ ...record, ...ownAcademy } as AcademyRecord) : (record ?? null);
+    return { user: { ...user, academy_id: activeAcademyId, academy }, activeAcademyId };
   }
   // A creator whose academy still awaits approval keeps it in view, though it cannot be current.
   if (ownAcademy?.draft === true && isAcademyId(ownAcademy.id)) {
     return {
       user: { ...user, academy_id: ownAcademy.id, academy: ownAcademy },
       activeAcademyId,
-      academiesCache,
     };
   }
-  return { user: { ...user, academy_id: null, academy: null }, activeAcademyId, academiesCache };
+  return { user: { ...user, academy_id: null, academy: null }, activeAcademyId };
 }

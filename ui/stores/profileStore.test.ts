@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import type { Academy } from '@/services/academiesApi';
 import type { User, UserRoleEntry } from '@/services/authApi';
 import { academiesEqual } from '@/stores/profileNormalisation';
-import { useProfileStore } from '@/stores/profileStore';
+import { setAcademyRecordSource, useProfileStore } from '@/stores/profileStore';
 
 function role(academy_id: number, role = 'student', status = 'validated'): UserRoleEntry {
   return { academy_id, role, status };
@@ -19,6 +19,7 @@ function academy(id: number, fields: Partial<Academy> = {}): Academy {
 const store = () => useProfileStore.getState();
 
 beforeEach(() => {
+  setAcademyRecordSource(() => undefined);
   store().clearProfile();
   localStorage.clear();
 });
@@ -50,7 +51,7 @@ describe('setUser chooses the current academy', () => {
     expect(store().activeAcademyId).toBeNull();
     expect(store().user?.academy_id).toBe(12);
     expect(store().user?.academy?.id).toBe(12);
-    expect(store().academiesCache[12]?.draft).toBe(true);
+    expect(store().user?.academy?.draft).toBe(true);
   });
 
   it('clears a non-draft academy the user has no membership for', () => {
@@ -69,13 +70,20 @@ describe('setUser chooses the current academy', () => {
   it('forgets everything for no user', () => {
     store().setUser(makeUser({ user_roles: [role(7)], academy: academy(7) as User['academy'] }));
     store().setUser(null);
-    expect(store()).toMatchObject({ user: null, activeAcademyId: null, academiesCache: {} });
+    expect(store()).toMatchObject({ user: null, activeAcademyId: null });
   });
 
-  it('fills the user academy from the cache', () => {
-    store().setAcademyInCache(academy(3, { name: 'Cached' }));
+  it('fills the user academy from the fetched records', () => {
+    setAcademyRecordSource((id) => (id === 3 ? academy(3, { name: 'Fetched' }) : undefined));
     store().setUser(makeUser({ user_roles: [role(3)] }));
-    expect(store().user?.academy?.name).toBe('Cached');
+    expect(store().user?.academy?.name).toBe('Fetched');
+  });
+
+  it('keeps the record of a current academy that is not his own across a fresh user', () => {
+    store().setUser(makeUser({ user_roles: [role(7), role(3)], academy: academy(7) as User['academy'] }));
+    store().setActiveAcademy(3, academy(3, { name: 'Gracie' }));
+    store().setUser(makeUser({ user_roles: [role(7), role(3)], academy: academy(7) as User['academy'] }));
+    expect(store().user?.academy?.name).toBe('Gracie');
   });
 });
 
@@ -94,12 +102,14 @@ describe('updateUser', () => {
 });
 
 describe('setActiveAcademy', () => {
-  it('makes a member academy current with the given record and caches it', () => {
+  it('makes a member academy current with the given record, else the fetched one', () => {
     store().setUser(makeUser({ user_roles: [role(7), role(3)] }));
     store().setActiveAcademy(3, academy(3, { name: 'Gracie' }));
     expect(store().activeAcademyId).toBe(3);
     expect(store().user?.academy?.name).toBe('Gracie');
-    expect(store().academiesCache[3]?.name).toBe('Gracie');
+    setAcademyRecordSource((id) => (id === 7 ? academy(7, { name: 'Seven' }) : undefined));
+    store().setActiveAcademy(7);
+    expect(store().user?.academy?.name).toBe('Seven');
   });
 
   it('refuses an academy the user has no membership for', () => {
@@ -116,34 +126,35 @@ describe('setActiveAcademy', () => {
     expect(store().user).toBe(before);
   });
 
-  it('without a user only remembers the academy and its record', () => {
+  it('without a user only remembers the academy', () => {
     store().setActiveAcademy(5, academy(5));
     expect(store().activeAcademyId).toBe(5);
-    expect(store().academiesCache[5]?.name).toBe('Academy 5');
     expect(store().user).toBeNull();
   });
 });
 
-describe('setAcademyInCache', () => {
+describe('mergeAcademy', () => {
   it('ignores a record without id', () => {
-    store().setAcademyInCache({ name: 'No id' });
-    expect(store().academiesCache).toEqual({});
+    store().setUser(makeUser({ user_roles: [role(7)] }));
+    const before = store().user;
+    store().mergeAcademy({ name: 'No id' });
+    expect(store().user).toBe(before);
   });
 
-  it('lays the record over the old entry and shows it on the user when it is his academy', () => {
+  it('lays the record over the current academy held on the user', () => {
     store().setUser(makeUser({ user_roles: [role(7)] }));
     store().setActiveAcademy(7, academy(7, { name: 'Old', phone: '01' }));
-    store().setAcademyInCache({ id: 7, name: 'New' });
-    expect(store().academiesCache[7]).toMatchObject({ name: 'New', phone: '01' });
-    expect(store().user?.academy?.name).toBe('New');
+    store().mergeAcademy({ id: 7, name: 'New' });
+    expect(store().user?.academy).toMatchObject({ name: 'New', phone: '01' });
   });
 
-  it('leaves the state untouched when nothing changed in an academy that is not current', () => {
+  it('leaves the state untouched for another academy or an unchanged record', () => {
     store().setUser(makeUser({ user_roles: [role(7), role(3)] }));
-    store().setAcademyInCache(academy(3));
-    const before = useProfileStore.getState();
-    store().setAcademyInCache(academy(3, { updatedAt: 'ignored' }));
-    expect(useProfileStore.getState().academiesCache).toBe(before.academiesCache);
+    store().setActiveAcademy(7, academy(7));
+    const before = useProfileStore.getState().user;
+    store().mergeAcademy(academy(3, { name: 'Other' }));
+    store().mergeAcademy(academy(7, { updatedAt: 'ignored' }));
+    expect(useProfileStore.getState().user).toBe(before);
   });
 });
 
@@ -168,12 +179,7 @@ describe('persistence', () => {
     await new Promise((resolve) => setTimeout(resolve, 0));
     const stored = JSON.parse(localStorage.getItem('dojova-profile-storage') ?? 'null');
     expect(stored.version).toBe(0);
-    expect(Object.keys(stored.state).sort()).toEqual([
-      'academiesCache',
-      'academyThemeVariants',
-      'activeAcademyId',
-      'user',
-    ]);
+    expect(Object.keys(stored.state).sort()).toEqual(['academyThemeVariants', 'activeAcademyId', 'user']);
     expect(stored.state.activeAcademyId).toBe(7);
     expect(stored.state.academyThemeVariants).toEqual({ 7: 'green' });
   });

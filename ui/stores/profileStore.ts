@@ -1,17 +1,27 @@
 import { create } from 'zustand';
 import { persist } from 'zustand/middleware';
-import type { Academy } from '@/services/academiesApi';
-import type { User } from '@/services/authApi';
+import type { Academy } from '@/services/academyTypes';
+import type { User } from '@/services/userTypes';
 import { persistedStorage } from '@/stores/persistedStorage';
 import {
   academiesEqual,
   normaliseProfile,
-  type AcademiesCache,
+  type AcademyLookup,
   type AcademyRecord,
   type ProfileUser,
 } from '@/stores/profileNormalisation';
 
 export const PROFILE_STORAGE_KEY = 'dojova-profile-storage';
+
+let academyRecords: AcademyLookup<Academy> = () => undefined;
+
+/**
+ * Where the store finds the record of an academy it makes current without being handed one: the
+ * query cache, which the academies feature plugs in. Server data is kept there, not here.
+ */
+export function setAcademyRecordSource(lookup: AcademyLookup<Academy>): void {
+  academyRecords = lookup;
+}
 
 /**
  * The signed-in user and the current academy. Every role question is asked of the current
@@ -21,13 +31,13 @@ export const PROFILE_STORAGE_KEY = 'dojova-profile-storage';
 export interface ProfileState {
   user: User | null;
   activeAcademyId: number | null;
-  academiesCache: AcademiesCache<Academy>;
   academyThemeVariants: Record<number, string>;
   isAcademySwitcherOpen: boolean;
   setUser(user: User | null): void;
   updateUser(partial: Partial<User>): void;
   setActiveAcademy(academyId: number | null, academy?: Academy | null): void;
-  setAcademyInCache(academy: Partial<Academy> | null | undefined): void;
+  /** A fresher copy of the current academy: laid over the one held on the user. */
+  mergeAcademy(academy: Partial<Academy> | null | undefined): void;
   setAcademyThemeVariant(academyId: number, variant: string): void;
   getAcademyThemeVariant(academyId: number): string | undefined;
   openAcademySwitcher(): void;
@@ -36,27 +46,28 @@ export interface ProfileState {
   clearProfileState(): void;
 }
 
-type PersistedProfile = Pick<
-  ProfileState,
-  'user' | 'activeAcademyId' | 'academiesCache' | 'academyThemeVariants'
->;
+type PersistedProfile = Pick<ProfileState, 'user' | 'activeAcademyId' | 'academyThemeVariants'>;
 
 const EMPTY_PROFILE = {
   user: null,
   activeAcademyId: null,
-  academiesCache: {},
   academyThemeVariants: {},
   isAcademySwitcherOpen: false,
 } satisfies Partial<ProfileState>;
 
-function normalised(user: User | null, wished: number | null, cache: AcademiesCache<Academy>) {
-  // The session's `User` and the cache's `Academy` are wider than what the rules read.
-  const result = normaliseProfile(user as ProfileUser | null, wished, cache as AcademiesCache<AcademyRecord>);
-  return {
-    user: result.user as unknown as User | null,
-    activeAcademyId: result.activeAcademyId,
-    academiesCache: result.academiesCache as AcademiesCache<Academy>,
+/** What is known of an academy: the query cache's copy, under the one the user already holds. */
+function knownAcademy(held: User | null): AcademyLookup<AcademyRecord> {
+  return (academyId) => {
+    const fetched = academyRecords(academyId);
+    const kept = held?.academy?.id === academyId ? held.academy : undefined;
+    return fetched || kept ? ({ ...kept, ...fetched } as AcademyRecord) : undefined;
   };
+}
+
+function normalised(user: User | null, wished: number | null, held: User | null) {
+  // The session's `User` and the service's `Academy` are wider than what the rules read.
+  const result = normaliseProfile(user as ProfileUser | null, wished, knownAcademy(held));
+  return { user: result.user as unknown as User | null, activeAcademyId: result.activeAcademyId };
 }
 
 export const useProfileStore = create<ProfileState>()(
@@ -65,50 +76,42 @@ export const useProfileStore = create<ProfileState>()(
       ...EMPTY_PROFILE,
 
       setUser: (user) => {
-        const { activeAcademyId, academiesCache } = get();
-        set(normalised(user, activeAcademyId, academiesCache));
+        const { activeAcademyId, user: held } = get();
+        set(normalised(user, activeAcademyId, held));
       },
 
       updateUser: (partial) => {
-        const { user, activeAcademyId, academiesCache } = get();
+        const { user, activeAcademyId } = get();
         if (!user) return;
         const wished = typeof partial.academy_id === 'number' ? partial.academy_id : activeAcademyId;
-        set(normalised({ ...user, ...partial } as User, wished, academiesCache));
+        set(normalised({ ...user, ...partial } as User, wished, user));
       },
 
       setActiveAcademy: (academyId, academy) => {
-        const { user, activeAcademyId, academiesCache } = get();
+        const { user, activeAcademyId } = get();
         const ownAcademy = (user?.academy ?? null) as AcademyRecord | null;
         if (academyId === activeAcademyId) {
           if (academy ? academiesEqual(academy, ownAcademy) : !ownAcademy) return;
         }
-        const cache = { ...academiesCache };
-        if (academy && academyId !== null) cache[academyId] = { ...cache[academyId], ...academy };
         if (!user) {
-          set({ activeAcademyId: academyId, academiesCache: cache });
+          set({ activeAcademyId: academyId });
           return;
         }
-        const chosen = academy ?? (academyId !== null ? cache[academyId] : null) ?? null;
-        set(normalised({ ...user, academy_id: academyId, academy: chosen } as User, academyId, cache));
+        const chosen =
+          academy ??
+          (academyId !== null ? (knownAcademy(user)(academyId) as Academy | undefined) : null) ??
+          null;
+        set(normalised({ ...user, academy_id: academyId, academy: chosen } as User, academyId, user));
       },
 
-      setAcademyInCache: (academy) => {
+      mergeAcademy: (academy) => {
         if (!academy || typeof academy.id !== 'number') return;
-        const id = academy.id;
-        const { user, activeAcademyId, academiesCache } = get();
-        const previous = academiesCache[id];
-        const entry = { ...previous, ...academy } as Academy;
-        const ownAcademy = (user?.academy ?? null) as AcademyRecord | null;
-        const isUserAcademy = ownAcademy?.id === id;
-        const unchanged = previous !== undefined && academiesEqual(previous, entry);
-        if (unchanged && ((activeAcademyId !== id && !isUserAcademy) || academiesEqual(ownAcademy, entry)))
-          return;
-        const cache = { ...academiesCache, [id]: entry };
-        if (user && isUserAcademy) {
-          set(normalised({ ...user, academy: entry } as User, activeAcademyId, cache));
-        } else {
-          set({ academiesCache: cache });
-        }
+        const { user, activeAcademyId } = get();
+        const held = (user?.academy ?? null) as AcademyRecord | null;
+        if (!user || held?.id !== academy.id) return;
+        const entry = { ...held, ...academy } as AcademyRecord;
+        if (academiesEqual(held, entry)) return;
+        set(normalised({ ...user, academy: entry } as User, activeAcademyId, user));
       },
 
       setAcademyThemeVariant: (academyId, variant) =>
@@ -133,12 +136,16 @@ export const useProfileStore = create<ProfileState>()(
       partialize: (state): PersistedProfile => ({
         user: state.user,
         activeAcademyId: state.activeAcademyId,
-        academiesCache: state.academiesCache,
         academyThemeVariants: state.academyThemeVariants,
       }),
     },
   ),
 );
+
+/** The best copy of an academy the client holds: the query cache's, else the one on the user. */
+export function academyRecord(academyId: number): Academy | null {
+  return (knownAcademy(useProfileStore.getState().user)(academyId) as Academy | undefined) ?? null;
+}
 
 export const useUser = () => useProfileStore((state) => state.user);
 export const useUserId = () => useProfileStore((state) => state.user?.id ?? null);

@@ -18,6 +18,12 @@ describe('where invitation links point', () => {
       host: 'https://app.example.org',
     },
     {
+      case: 'the build setting in the desktop window, never the loopback service',
+      setting: 'https://join.example.org',
+      page: { protocol: 'dojova:', origin: 'null' },
+      host: 'https://join.example.org',
+    },
+    {
       case: 'the service, from the desktop host private origin',
       setting: undefined,
       page: { protocol: 'dojova:', origin: 'null' },

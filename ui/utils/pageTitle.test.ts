@@ -8,6 +8,15 @@ function translate(key: string): string {
     .reduce<unknown>((node, part) => (node as Record<string, unknown>)?.[part], en) as string;
 }
 
+/** Titles as the management and administration screens declare them. */
+const TITLES: Record<string, string> = {
+  '/': 'index',
+  '/owner': 'owner',
+  '/owner/classes': 'ownerClasses',
+  '/admin/users': 'adminUsers',
+  '/design': 'design',
+};
+
 describe('page titles', () => {
   it.each([
     ['/', 'Dojova - Schedule'],
@@ -21,6 +30,6 @@ describe('page titles', () => {
     ['/course-modal', 'Dojova'],
     ['/mfa-setup', 'Dojova'],
   ])('%s → %s', (path, title) => {
-    expect(pageTitle(path, translate)).toBe(title);
+    expect(pageTitle(path, TITLES, translate)).toBe(title);
   });
 });

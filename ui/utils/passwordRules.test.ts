@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { checkPassword, isValidEmail, passwordError } from './passwordRules';
+import { accountFieldErrors, checkPassword, isValidEmail, passwordError } from './passwordRules';
 
 const t = (key: string, values?: Record<string, unknown>) =>
   values ? `${key}:${JSON.stringify(values)}` : key;
@@ -50,5 +50,27 @@ describe('password rules', () => {
     ['@x.io', false],
   ])('e-mail %j valid: %s', (email, valid) => {
     expect(isValidEmail(email)).toBe(valid);
+  });
+});
+
+describe('the date of birth of a new account', () => {
+  const account = (birthday: string) => ({
+    firstName: 'Ana',
+    lastName: 'Silva',
+    email: 'ana@example.test',
+    phoneNumber: '0102030405',
+    password: 'Abcdefg1!',
+    birthday,
+  });
+  const today = new Date('2026-12-16T10:00:00Z');
+
+  it.each([
+    ['', 'validation:required'],
+    ['2025-06-01', 'validation:birthday.tooYoung:{"min":2}'],
+    ['2024-12-17', 'validation:birthday.tooYoung:{"min":2}'],
+    ['2024-12-16', undefined],
+    ['2000-07-15', undefined],
+  ])('%s → %s', (birthday, error) => {
+    expect(accountFieldErrors(account(birthday), t, today).birthday).toBe(error);
   });
 });

@@ -42,6 +42,16 @@ export function isValidEmail(email: string): boolean {
   return EMAIL_PATTERN.test(email.trim());
 }
 
+/** The youngest an account holder may be, in years. */
+export const MIN_SIGNUP_AGE = 2;
+
+/** The latest date of birth a sign-up accepts (`yyyy-mm-dd`), `MIN_SIGNUP_AGE` years before `now`. */
+export function latestAllowedBirthday(now = new Date()): string {
+  const limit = new Date(now);
+  limit.setFullYear(limit.getFullYear() - MIN_SIGNUP_AGE);
+  return limit.toISOString().slice(0, 10);
+}
+
 /** The account fields every sign-up form asks for. */
 export interface AccountFields {
   firstName: string;
@@ -56,6 +66,7 @@ export interface AccountFields {
 export function accountFieldErrors(
   values: AccountFields,
   t: Translate,
+  now = new Date(),
 ): Partial<Record<keyof AccountFields, string>> {
   const required = t('validation:required');
   const found: Partial<Record<keyof AccountFields, string>> = {};
@@ -66,5 +77,8 @@ export function accountFieldErrors(
   const passwordProblem = passwordError(values.password, t);
   if (passwordProblem) found.password = passwordProblem;
   if (!values.birthday) found.birthday = required;
+  else if (values.birthday > latestAllowedBirthday(now)) {
+    found.birthday = t('validation:birthday.tooYoung', { min: MIN_SIGNUP_AGE });
+  }
   return found;
 }

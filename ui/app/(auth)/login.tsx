@@ -11,6 +11,7 @@ import { analytics } from '@/lib/analytics';
 import { isValidEmail } from '@/utils/passwordRules';
 
 export const Route = createFileRoute('/(auth)/login')({
+  staticData: { title: 'login' },
   component: LoginScreen,
 });
 

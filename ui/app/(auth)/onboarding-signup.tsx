@@ -23,7 +23,7 @@ import { useSubmitDraftAcademy } from '@/hooks/academies/useSubmitDraftAcademy';
 import { enterApplication } from '@/hooks/auth/session';
 import { useAuth } from '@/hooks/auth/useAuth';
 import { analytics } from '@/lib/analytics';
-import { accountFieldErrors } from '@/utils/passwordRules';
+import { accountFieldErrors, latestAllowedBirthday } from '@/utils/passwordRules';
 
 const STEPS = ['choice', 'welcome', 'account', 'academy', 'success'] as const;
 type Step = 0 | 1 | 2 | 3 | 4;
@@ -190,6 +190,7 @@ function AccountStep({ onDone }: { onDone(): void }) {
         <TextInput
           label={t('auth:signup.birthdayLabel')}
           type="date"
+          max={latestAllowedBirthday()}
           value={values.birthday}
           onChange={(e) => set('birthday')(e.currentTarget.value)}
           error={errors.birthday}

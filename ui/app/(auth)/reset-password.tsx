@@ -8,7 +8,6 @@ import { linkFailureMessage } from '@/hooks/auth/sessionErrors';
 import { useAuth } from '@/hooks/auth/useAuth';
 import { useResetPasswordWithToken } from '@/hooks/auth/useAuthMutations';
 import { analytics } from '@/lib/analytics';
-import { loadPageInPlace } from '@/lib/pageLocation';
 
 interface ResetSearch {
   email?: string;
@@ -52,9 +51,9 @@ function ResetPasswordScreen() {
           analytics.track('password_reset_completed');
           setDone('loggingIn');
           try {
-            // A successful login reloads the page at the home screen.
+            // The sign-in goes on by itself: to the code screen for an account with a second
+            // factor, else into the application (or to a kept invitation link).
             await login(email, password);
-            loadPageInPlace('/');
           } catch (error) {
             console.warn('Auto-login failed after password reset', error);
             setDone('loginFailed');

@@ -37,13 +37,13 @@ import {
   useSignupGraduationsStore,
   type SignupGraduation,
 } from '@/stores/signupGraduationsStore';
-import { accountFieldErrors } from '@/utils/passwordRules';
+import { accountFieldErrors, latestAllowedBirthday } from '@/utils/passwordRules';
 
 export const Route = createFileRoute('/(auth)/signup')({
+  staticData: { title: 'signup' },
   component: SignupScreen,
 });
 
-export const MIN_SIGNUP_AGE = 2;
 /** Leaves time to read the info toast before the page reloads into the application. */
 const TOAST_READING_MS = 2500;
 
@@ -59,12 +59,6 @@ interface Values {
   birthday: string;
   gender: string;
   weightCategory: string | null;
-}
-
-function latestAllowedBirthday(now = new Date()): string {
-  const limit = new Date(now);
-  limit.setFullYear(limit.getFullYear() - MIN_SIGNUP_AGE);
-  return limit.toISOString().slice(0, 10);
 }
 
 async function createSignupGraduations(userId: number, graduations: SignupGraduation[]): Promise<boolean> {
@@ -115,9 +109,6 @@ function SignupScreen() {
 
   const validate = (): Partial<Record<Field, string>> => {
     const found: Partial<Record<Field, string>> = accountFieldErrors(values, t);
-    if (values.birthday && values.birthday > latestAllowedBirthday()) {
-      found.birthday = t('validation:birthday.tooYoung', { min: MIN_SIGNUP_AGE });
-    }
     if (!values.gender) found.gender = required;
     if (!values.weightCategory) found.weightCategory = required;
     if (graduations.length === 0) found.graduations = t('signup.graduationRequired');

@@ -5,6 +5,7 @@ import { ModalFrame } from '@/components/auth/ModalFrame';
 import { useCloseModal } from '@/components/auth/useCloseModal';
 
 export const Route = createFileRoute('/(auth)/terms-of-service')({
+  staticData: { modal: true },
   component: TermsOfServiceScreen,
 });
 

@@ -2,8 +2,10 @@ import { Alert, Button, Group, Stack, Text } from '@mantine/core';
 import { useRouter } from '@tanstack/react-router';
 import { useTranslation } from 'react-i18next';
 import { GatingFrame, GatingText } from '@/components/gating/GatingFrame';
+import { showsVerificationCard } from '@/components/gating/verificationCard';
 import { Icon } from '@/components/Icon';
 import { AcademyChooserTrigger } from '@/components/navigation/AcademyChooser';
+import { useScreens } from '@/hooks/navigation/useScreens';
 import { useVerificationResend } from '@/hooks/auth/useVerificationResend';
 import { toast } from '@/lib/toast';
 import { useUser } from '@/stores/profileStore';
@@ -23,6 +25,8 @@ export function PendingApprovalView({
   const router = useRouter();
   const user = useUser();
   const blocked = status === 'blocked';
+  // The button shows once the profile editor is part of the build.
+  const profileEditorExists = useScreens().some((screen) => screen.path === '/edit-profile');
   const name = academyName || t('fallback.academyName');
 
   return (
@@ -50,16 +54,18 @@ export function PendingApprovalView({
             >
               {t('pendingApproval.tip')}
             </Alert>
-            <Button
-              leftSection={<Icon name="person" size={20} />}
-              onClick={() => void router.navigate({ to: '/edit-profile' as '/' })}
-            >
-              {t('pendingApproval.profileButton')}
-            </Button>
+            {profileEditorExists && (
+              <Button
+                leftSection={<Icon name="person" size={20} />}
+                onClick={() => void router.navigate({ to: '/edit-profile' as '/' })}
+              >
+                {t('pendingApproval.profileButton')}
+              </Button>
+            )}
           </>
         )}
       </GatingFrame>
-      {!blocked && user?.status === 'pending' && <EmailVerificationCard email={user.email} />}
+      {user && showsVerificationCard(blocked, user) && <EmailVerificationCard email={user.email} />}
     </Stack>
   );
 }

@@ -1,5 +1,6 @@
 import { Button, Group, SegmentedControl, Select, Stack, Textarea, TextInput, Title } from '@mantine/core';
 import { useMutation, useQueryClient } from '@tanstack/react-query';
+import { memberKeys } from '@/hooks/members/keys';
 import { useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { FormBanner } from '@/components/auth/FormBanner';
@@ -82,10 +83,8 @@ export function GraduationForm({ mode, userId, birthday, onDone }: GraduationFor
         notes: current.notes.trim(),
       }),
     onSuccess: async () => {
-      await Promise.all([
-        queryClient.invalidateQueries({ queryKey: ['graduations', userId] }),
-        queryClient.invalidateQueries({ queryKey: ['users'] }),
-      ]);
+      // The member lists show each member's belt.
+      await queryClient.invalidateQueries({ queryKey: memberKeys.all() });
       toast.success(t('graduationHistory.success.created'));
       onDone();
     },

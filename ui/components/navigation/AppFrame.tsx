@@ -1,23 +1,16 @@
 import { Box } from '@mantine/core';
 import { useLocation } from '@tanstack/react-router';
-import { useEffect, useRef, type ReactNode, type WheelEvent } from 'react';
+import { useRef, type ReactNode, type WheelEvent } from 'react';
 import { AcademyChooserSheet } from '@/components/navigation/AcademyChooser';
 import { CommandPalette } from '@/components/navigation/CommandPalette';
 import { SideBar } from '@/components/navigation/SideBar';
 import { TabBar } from '@/components/navigation/TabBar';
-import { TAB_PATHS } from '@/components/navigation/navItems';
+import { isTabPath } from '@/components/navigation/screens';
 import { wheelTarget } from '@/components/navigation/wheelRouting';
 import { FRAME_SCROLL_ID, TAB_BAR_HEIGHT, sidebarWidthFor } from '@/constants/layout';
 import { useResponsiveLayout } from '@/hooks/navigation/useResponsiveLayout';
+import { useScreens } from '@/hooks/navigation/useScreens';
 import { useSidebarCollapsed } from '@/hooks/navigation/useSidebarCollapsed';
-import { runDesktopUpdateCheck } from '@/lib/desktopUpdateCheck';
-import { isDesktopHost } from '@/utils/platform';
-
-function isTabPath(pathname: string): boolean {
-  return TAB_PATHS.some((path) =>
-    path === '/' ? pathname === '/' : pathname === path || pathname.startsWith(`${path}/`),
-  );
-}
 
 /**
  * The frame around every signed-in screen: bottom tabs on a phone-wide window, a fixed side bar
@@ -29,11 +22,8 @@ export function AppFrame({ children }: { children: ReactNode }) {
   const pathname = useLocation({ select: (location) => location.pathname });
   const contentRef = useRef<HTMLDivElement>(null);
   const sidebarWidth = sidebarWidthFor(layoutMode, isCollapsed);
-  const showTabBar = isMobile && isTabPath(pathname);
-
-  useEffect(() => {
-    if (isDesktopHost()) runDesktopUpdateCheck();
-  }, []);
+  const screens = useScreens();
+  const showTabBar = isMobile && isTabPath(screens, pathname);
 
   const onWheel = (event: WheelEvent<HTMLDivElement>) => {
     const root = contentRef.current;

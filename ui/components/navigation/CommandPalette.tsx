@@ -13,21 +13,21 @@ import { useNavigate } from '@tanstack/react-router';
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Icon } from '@/components/Icon';
-import { matchingItems, type PaletteItem } from '@/components/navigation/commandPaletteItems';
-import { useCommandPalette } from '@/hooks/navigation/useCommandPalette';
 import {
-  useCommandPaletteMembers,
-  type MemberSearch,
-  type PaletteMember,
-} from '@/hooks/navigation/useCommandPaletteMembers';
+  matchingItems,
+  paletteItems,
+  splitKeywords,
+  type PaletteItem,
+} from '@/components/navigation/screens';
+import { useCommandPalette } from '@/hooks/navigation/useCommandPalette';
+import { useScreens } from '@/hooks/navigation/useScreens';
+import { searchAcademyMembers } from '@/hooks/members/memberSearch';
+import { useCommandPaletteMembers, type PaletteMember } from '@/hooks/navigation/useCommandPaletteMembers';
 import { useIsAcademyManager, useIsAcademyOwner, useIsAdmin } from '@/stores/profileRoles';
 import { useNavigationStore } from '@/stores/navigationStore';
 import { useActiveAcademyId } from '@/stores/profileStore';
 
 type Row = { type: 'item'; item: PaletteItem } | { type: 'member'; member: PaletteMember };
-
-/** The members feature plugs its search in here once it exists; until then the section stays hidden. */
-const memberSearch: MemberSearch | null = null;
 
 /** Ctrl+K or Cmd+K anywhere toggles the palette. */
 function useShortcut() {
@@ -83,12 +83,19 @@ function PaletteBody({ onDone }: { onDone: () => void }) {
     return () => clearTimeout(timer);
   }, []);
 
+  const screens = useScreens();
   const items = useMemo(
     () =>
-      matchingItems(query, { isAcademyManager, isAdmin, isAcademyOwner }, (item) => t(`items.${item.key}`)),
-    [query, isAcademyManager, isAdmin, isAcademyOwner, t],
+      matchingItems(
+        paletteItems(screens),
+        query,
+        { isAcademyManager, isAdmin, isAcademyOwner },
+        (item) => t(`items.${item.key}`),
+        (item) => splitKeywords(t(`keywords.${item.key}`, { defaultValue: '' })),
+      ),
+    [screens, query, isAcademyManager, isAdmin, isAcademyOwner, t],
   );
-  const members = useCommandPaletteMembers(query, academyId, isAcademyManager, memberSearch);
+  const members = useCommandPaletteMembers(query, academyId, isAcademyManager, searchAcademyMembers);
   const navigationRows: Row[] = items
     .filter((item) => item.kind === 'navigation')
     .map((item) => ({ type: 'item', item }));

@@ -3,17 +3,12 @@ import { Link, useLocation } from '@tanstack/react-router';
 import { useTranslation } from 'react-i18next';
 import { Icon } from '@/components/Icon';
 import { AcademyChooserTrigger } from '@/components/navigation/AcademyChooser';
-import {
-  BOTTOM_NAV_ITEMS,
-  MAIN_NAV_ITEMS,
-  isItemActive,
-  visibleItems,
-  type NavItem,
-} from '@/components/navigation/navItems';
+import { isItemActive, navItems, type NavItem } from '@/components/navigation/screens';
 import { TABLES_MIN_WIDTH } from '@/constants/layout';
 import { useResponsiveLayout } from '@/hooks/navigation/useResponsiveLayout';
+import { useScreens } from '@/hooks/navigation/useScreens';
 import { useSidebarCollapsed } from '@/hooks/navigation/useSidebarCollapsed';
-import { useIsAcademyManager, useIsAdmin } from '@/stores/profileRoles';
+import { useIsAcademyManager, useIsAcademyOwner, useIsAdmin } from '@/stores/profileRoles';
 
 function SideBarItem({
   item,
@@ -72,9 +67,13 @@ export function SideBar({ width }: { width: number }) {
   const { isDesktop, width: windowWidth } = useResponsiveLayout();
   const { isCollapsed, toggle, setCollapsed } = useSidebarCollapsed();
   const isAcademyManager = useIsAcademyManager();
+  const isAcademyOwner = useIsAcademyOwner();
   const isAdmin = useIsAdmin();
+  const screens = useScreens();
   const expanded = !isCollapsed;
-  const bottomItems = visibleItems(BOTTOM_NAV_ITEMS, { isAcademyManager, isAdmin });
+  const roles = { isAcademyManager, isAcademyOwner, isAdmin };
+  const mainItems = navItems(screens, roles, 'main');
+  const bottomItems = navItems(screens, roles, 'bottom');
 
   // Owner tables need the room: choosing Management on a not-so-wide window folds the bar.
   const onManagement = () => {
@@ -104,7 +103,7 @@ export function SideBar({ width }: { width: number }) {
     >
       <AcademyChooserTrigger variant="sidebar" compact={!expanded} />
       <Stack gap={4} mt="lg" style={{ flex: 1 }}>
-        {MAIN_NAV_ITEMS.map((item) => (
+        {mainItems.map((item) => (
           <SideBarItem key={item.key} item={item} expanded={expanded} />
         ))}
       </Stack>

@@ -3,9 +3,10 @@ import { useLocation, useNavigate } from '@tanstack/react-router';
 import { useRef } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Icon } from '@/components/Icon';
-import { TAB_BAR_ITEMS, isItemActive, visibleItems, type NavItem } from '@/components/navigation/navItems';
+import { isItemActive, navItems, type NavItem } from '@/components/navigation/screens';
 import { TAB_BAR_HEIGHT } from '@/constants/layout';
-import { useIsAcademyManager, useIsAdmin } from '@/stores/profileRoles';
+import { useScreens } from '@/hooks/navigation/useScreens';
+import { useIsAcademyManager, useIsAcademyOwner, useIsAdmin } from '@/stores/profileRoles';
 import { useProfileStore } from '@/stores/profileStore';
 
 /** Two presses of the Schedule tab within this time open the academy chooser. */
@@ -17,9 +18,11 @@ export function TabBar() {
   const pathname = useLocation({ select: (location) => location.pathname });
   const navigate = useNavigate();
   const isAcademyManager = useIsAcademyManager();
+  const isAcademyOwner = useIsAcademyOwner();
   const isAdmin = useIsAdmin();
+  const screens = useScreens();
   const lastScheduleTap = useRef(0);
-  const items = visibleItems(TAB_BAR_ITEMS, { isAcademyManager, isAdmin });
+  const items = navItems(screens, { isAcademyManager, isAcademyOwner, isAdmin }, 'tabs');
 
   const press = (item: NavItem, now: number) => {
     if (item.key === 'index') {

@@ -19,14 +19,19 @@ async function setUp(route: FakeRoute, held: Record<string, unknown> | null = { 
   vi.spyOn(console, 'warn').mockImplementation(() => undefined);
   const { QueryClient, MutationObserver } = await import('@tanstack/react-query');
   const pictures = await import('@/hooks/academies/useAcademyPictures');
-  const { useProfileStore } = await import('@/stores/profileStore');
-  if (held) {
-    useProfileStore.getState().setAcademyInCache({ id: ACADEMY, profilePictureUrl: LOGO, ...held });
-  }
+  const { setAcademyRecordSource } = await import('@/stores/profileStore');
   const queryClient = new QueryClient();
-  // One entry per key the mutations may invalidate, so each invalidation can be seen.
+  // One entry per key the mutations may invalidate, so each invalidation can be seen; the
+  // academy's own entry holds the copy the client already has, when it has one.
   const keys = [['academies'], ['academies', ACADEMY], ['user', 'academies']];
   for (const key of keys) queryClient.setQueryData(key, { seeded: true });
+  if (held)
+    queryClient.setQueryData(['academies', ACADEMY], { id: ACADEMY, profilePictureUrl: LOGO, ...held });
+  const cached = () => {
+    const record = queryClient.getQueryData<Record<string, unknown>>(['academies', ACADEMY]);
+    return record && typeof record.id === 'number' ? record : null;
+  };
+  setAcademyRecordSource((id) => (id === ACADEMY ? ((cached() ?? undefined) as never) : undefined));
   const invalidated = () =>
     keys.filter((key) => queryClient.getQueryState(key)?.isInvalidated).map((key) => key.join('/'));
   const run = <T>(options: object, variables?: unknown) =>
@@ -36,7 +41,7 @@ async function setUp(route: FakeRoute, held: Record<string, unknown> | null = { 
     queryClient,
     invalidated,
     run,
-    cached: () => useProfileStore.getState().academiesCache[ACADEMY] ?? null,
+    cached,
   };
 }
 

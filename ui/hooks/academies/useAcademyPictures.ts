@@ -1,8 +1,7 @@
 import { mutationOptions, useMutation, useQueryClient, type QueryClient } from '@tanstack/react-query';
+import { academyKeys } from '@/hooks/academies/keys';
 import { academiesApi, type Academy } from '@/services/academiesApi';
-import { useProfileStore } from '@/stores/profileStore';
-
-const ACADEMIES = 'academies';
+import { academyRecord, useProfileStore } from '@/stores/profileStore';
 
 /** Raised before any request when a picture is changed without knowing the academy. */
 export const ACADEMY_NOT_FOUND = 'Académie introuvable';
@@ -16,7 +15,7 @@ const PICTURE_FIELDS: Record<AcademyPictureKind, string[]> = {
 };
 
 export const academyPictureMutationKey = (kind: AcademyPictureKind, academyId: number | null | undefined) => [
-  ACADEMIES,
+  ...academyKeys.all(),
   academyId ?? null,
   kind,
 ];
@@ -45,15 +44,6 @@ export async function uploadAcademyPicture(
   return academiesApi.saveAcademyCover(id, upload.photoId);
 }
 
-/** The copy of the academy the client already holds: the profile's cache, else the user's own. */
-function cachedAcademy(academyId: number): Academy | null {
-  const { academiesCache, user } = useProfileStore.getState();
-  const cached = academiesCache[academyId];
-  if (cached) return cached;
-  const own = user?.academy as Academy | null | undefined;
-  return own?.id === academyId ? own : null;
-}
-
 function withoutPicture(academy: Academy, kind: AcademyPictureKind): Academy {
   const cleared: Academy = { ...academy };
   // null rather than absent: the cache merges updates into what it holds.
@@ -77,7 +67,7 @@ export async function deleteAcademyPicture(
     return await academiesApi.getAcademyById(id);
   } catch (error) {
     console.warn('[AcademyPictures] Reading the academy after the deletion failed', error);
-    const held = cachedAcademy(id);
+    const held = academyRecord(id);
     return held ? withoutPicture(held, kind) : null;
   }
 }
@@ -89,13 +79,14 @@ export async function afterAcademyPictureChange(
   academy: Academy | null,
 ): Promise<void> {
   if (academy) {
-    useProfileStore.getState().setAcademyInCache(academy);
+    useProfileStore.getState().mergeAcademy(academy);
     // Screens reading the details see the change even when reading them again fails.
-    queryClient.setQueryData([ACADEMIES, academyId], academy);
+    queryClient.setQueryData(academyKeys.detail(academyId), academy);
   }
-  const keys: unknown[][] = [[ACADEMIES], [ACADEMIES, academyId]];
-  if (academy) keys.push(['user', 'academies']);
-  await Promise.all(keys.map((queryKey) => queryClient.invalidateQueries({ queryKey })));
+  await Promise.all([
+    queryClient.invalidateQueries({ queryKey: academyKeys.all() }),
+    academy ? queryClient.invalidateQueries({ queryKey: academyKeys.ofUser() }) : null,
+  ]);
 }
 
 /** What the upload mutations run; the hooks below and the tests share it. */

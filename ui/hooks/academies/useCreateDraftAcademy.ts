@@ -1,5 +1,6 @@
 import { useMutation, useQueryClient } from '@tanstack/react-query';
-import { ACADEMIES_QUERY_KEY } from '@/hooks/academies/useCurrentAcademyRefresh';
+import { academyKeys } from '@/hooks/academies/keys';
+import { refreshUserProfile } from '@/hooks/auth/session';
 import { academiesApi, type DraftAcademyData } from '@/services/academiesApi';
 
 /** Files an academy request; the creator becomes the owner of a draft until the platform approves it. */
@@ -9,8 +10,9 @@ export function useCreateDraftAcademy() {
     mutationFn: (draft: DraftAcademyData) => academiesApi.createDraftAcademy(draft),
     onSuccess: () =>
       Promise.all([
-        queryClient.invalidateQueries({ queryKey: [ACADEMIES_QUERY_KEY] }),
-        queryClient.invalidateQueries({ queryKey: ['auth', 'me'] }),
+        queryClient.invalidateQueries({ queryKey: academyKeys.all() }),
+        // The draft is the user's own academy: it lives on the user record.
+        refreshUserProfile().catch(() => undefined),
       ]),
   });
 }

@@ -60,4 +60,13 @@ describe('useCurrentAcademyRefresh while the user waits for a validation', () =>
     window.dispatchEvent(new Event('focus'));
     expect(refreshUserProfile).toHaveBeenCalledTimes(1);
   });
+
+  it.each([
+    { visibility: 'visible' as const, checks: 1 },
+    { visibility: 'hidden' as const, checks: 0 },
+  ])('refreshes when its tab is shown again, not when hidden: $visibility', ({ visibility, checks }) => {
+    render(false, visibility);
+    document.dispatchEvent(new Event('visibilitychange'));
+    expect(refreshUserProfile).toHaveBeenCalledTimes(checks);
+  });
 });

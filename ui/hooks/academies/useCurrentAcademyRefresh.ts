@@ -1,17 +1,17 @@
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useCallback, useEffect } from 'react';
 import { useAuth } from '@/hooks/auth/useAuth';
-import { academiesApi } from '@/services/academiesApi';
+import { academyKeys } from '@/hooks/academies/keys';
+import { academyQueries } from '@/hooks/academies/queries';
 import { useProfileStore } from '@/stores/profileStore';
-
-export const ACADEMIES_QUERY_KEY = 'academies';
 
 /** How often a screen waiting on someone else's decision asks again. */
 export const WAITING_RECHECK_MS = 30_000;
 
 /**
  * The current academy's details, merged into the profile's cache when they arrive, refreshed
- * with the signed-in user whenever the window regains focus (failures ignored). While the user
+ * with the signed-in user whenever the window regains focus or its tab is shown again (failures
+ * ignored). While the user
  * waits for a validation (`waiting`), they are also asked again every 30 s, so the screen opens
  * up by itself once the academy or the membership is accepted.
  */
@@ -19,25 +19,28 @@ export function useCurrentAcademyRefresh({ waiting = false }: { waiting?: boolea
   const academyId = useProfileStore((state) => state.activeAcademyId);
   const queryClient = useQueryClient();
   const { refreshUserProfile } = useAuth();
-  const details = useQuery({
-    queryKey: [ACADEMIES_QUERY_KEY, academyId],
-    enabled: academyId !== null,
-    queryFn: () => academiesApi.getAcademyById(academyId!),
-  });
+  const details = useQuery(academyQueries.detail(academyId));
 
   useEffect(() => {
-    if (details.data) useProfileStore.getState().setAcademyInCache(details.data);
+    if (details.data) useProfileStore.getState().mergeAcademy(details.data);
   }, [details.data]);
 
   const refresh = useCallback(() => {
     refreshUserProfile().catch(() => undefined);
-    if (academyId !== null)
-      void queryClient.invalidateQueries({ queryKey: [ACADEMIES_QUERY_KEY, academyId] });
+    if (academyId !== null) void queryClient.invalidateQueries({ queryKey: academyKeys.detail(academyId) });
   }, [academyId, queryClient, refreshUserProfile]);
 
+  // Coming back to the window or to its browser tab: either may happen without the other.
   useEffect(() => {
+    const onVisible = () => {
+      if (document.visibilityState === 'visible') refresh();
+    };
     window.addEventListener('focus', refresh);
-    return () => window.removeEventListener('focus', refresh);
+    document.addEventListener('visibilitychange', onVisible);
+    return () => {
+      window.removeEventListener('focus', refresh);
+      document.removeEventListener('visibilitychange', onVisible);
+    };
   }, [refresh]);
 
   useEffect(() => {

@@ -81,7 +81,7 @@ describe('after joining an academy', () => {
     expect(page.invalidated).toEqual([['academies'], ['user', 'academies']]);
   });
 
-  it('keeps the join when the refresh fails: a warning, the user read later, the lists invalidated', async () => {
+  it('keeps the join when the refresh fails: a warning, the lists invalidated', async () => {
     const page = await memberPage(() => ({ status: 503, body: { message: 'down' } }));
 
     await page.join.afterJoin(page.queryClient);
@@ -91,6 +91,6 @@ describe('after joining an academy', () => {
       expect.anything(),
     );
     expect(page.profile.getState().activeAcademyId).toBe(7);
-    expect(page.invalidated).toEqual([['user', 'me'], ['academies'], ['user', 'academies']]);
+    expect(page.invalidated).toEqual([['academies'], ['user', 'academies']]);
   });
 });

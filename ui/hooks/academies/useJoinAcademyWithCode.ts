@@ -1,5 +1,6 @@
 import { useMutation, useQueryClient, type QueryClient } from '@tanstack/react-query';
-import { ACADEMIES_QUERY_KEY } from '@/hooks/academies/useCurrentAcademyRefresh';
+import { academyKeys } from '@/hooks/academies/keys';
+import { academyQueries } from '@/hooks/academies/queries';
 import { latestMembership } from '@/hooks/academies/latestMembership';
 import { refreshToken } from '@/hooks/auth/session';
 import { academiesApi, type Academy } from '@/services/academiesApi';
@@ -12,19 +13,16 @@ import { useProfileStore } from '@/stores/profileStore';
  */
 export async function adoptJoinedAcademy(queryClient: QueryClient): Promise<void> {
   await refreshToken();
-  const { user, academiesCache } = useProfileStore.getState();
+  const { user } = useProfileStore.getState();
   const joined = latestMembership(user?.user_roles);
   if (!user || !joined) return;
   const academyId = joined.academy_id;
   let record: Academy | undefined =
-    user.academy?.id === academyId ? (user.academy as Academy) : academiesCache[academyId];
+    user.academy?.id === academyId
+      ? (user.academy as Academy)
+      : queryClient.getQueryData<Academy>(academyKeys.detail(academyId));
   if (!record?.name) {
-    record = await queryClient
-      .fetchQuery({
-        queryKey: [ACADEMIES_QUERY_KEY, academyId],
-        queryFn: () => academiesApi.getAcademyById(academyId),
-      })
-      .catch(() => record);
+    record = await queryClient.fetchQuery(academyQueries.detail(academyId)).catch(() => record);
   }
   useProfileStore.getState().setActiveAcademy(academyId, record ?? null);
 }
@@ -38,11 +36,10 @@ export async function afterJoin(queryClient: QueryClient): Promise<void> {
     await adoptJoinedAcademy(queryClient);
   } catch (error) {
     console.warn('[Academy] Refreshing the session after joining failed', error);
-    void queryClient.invalidateQueries({ queryKey: ['user', 'me'] });
   }
   // Not awaited: the screen tells the user at once while the lists fetch again behind it.
-  void queryClient.invalidateQueries({ queryKey: [ACADEMIES_QUERY_KEY] });
-  void queryClient.invalidateQueries({ queryKey: ['user', 'academies'] });
+  void queryClient.invalidateQueries({ queryKey: academyKeys.all() });
+  void queryClient.invalidateQueries({ queryKey: academyKeys.ofUser() });
 }
 
 export function useJoinAcademyWithCode() {

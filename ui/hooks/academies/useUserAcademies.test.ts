@@ -29,12 +29,11 @@ const store = () => useProfileStore.getState();
 beforeEach(() => store().clearProfile());
 
 describe('keeping the current academy in step with the fetched academies', () => {
-  it('caches every academy and fills the user academy of the current one', () => {
+  it('fills the user academy of the current one', () => {
     store().setUser(user([7, 3]));
     keepCurrentAcademyInStep([result(3), result(7, { name: 'Seven' })]);
     expect(store().activeAcademyId).toBe(7);
     expect(store().user?.academy?.name).toBe('Seven');
-    expect(Object.keys(store().academiesCache)).toEqual(['3', '7']);
   });
 
   it('sets the current record again when its invitation code or draft flag changed', () => {

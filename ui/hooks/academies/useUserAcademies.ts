@@ -1,5 +1,6 @@
 import { useQuery } from '@tanstack/react-query';
 import { useEffect, useMemo } from 'react';
+import { academyKeys } from '@/hooks/academies/keys';
 import { academiesApi, type Academy } from '@/services/academiesApi';
 import { userAcademyIds } from '@/stores/profileNormalisation';
 import { useProfileStore } from '@/stores/profileStore';
@@ -26,14 +27,14 @@ function prefetchLogos(academies: Academy[]): void {
 }
 
 /**
- * Keeps the current academy in step with what the service says: every fetched academy is
- * cached; a user without a current academy gets the first one; a current academy whose record
+ * Keeps the current academy in step with what the service says: the fetched copy of the current
+ * one is laid over the user's; a user without a current academy gets the first one; a current academy whose record
  * changed in what matters (code, draft) is set again so every screen sees the new record.
  */
 export function keepCurrentAcademyInStep(results: UserAcademy[]): void {
   if (results.length === 0) return;
   const store = useProfileStore.getState();
-  for (const { academy } of results) store.setAcademyInCache(academy);
+  for (const { academy } of results) store.mergeAcademy(academy);
   const { activeAcademyId, user, setActiveAcademy } = useProfileStore.getState();
   if (activeAcademyId === null) {
     setActiveAcademy(results[0].academy.id, results[0].academy);
@@ -60,7 +61,7 @@ export function useUserAcademies(options: { enabled?: boolean } = {}) {
   const user = useProfileStore((state) => state.user);
   const ids = useMemo(() => [...userAcademyIds(user)].sort((a, b) => a - b), [user]);
   const query = useQuery({
-    queryKey: ['user', 'academies', user?.id ?? null, ids],
+    queryKey: academyKeys.userList(user?.id ?? null, ids),
     staleTime: USER_ACADEMIES_STALE_MS,
     enabled: !!user && ids.length > 0 && options.enabled !== false,
     queryFn: async (): Promise<UserAcademy[]> => {

@@ -1,13 +1,13 @@
 import { useMutation, useQueryClient, type QueryClient } from '@tanstack/react-query';
-import { ACADEMIES_QUERY_KEY } from '@/hooks/academies/useCurrentAcademyRefresh';
+import { academyKeys } from '@/hooks/academies/keys';
 import { addressesApi, type AddressFields } from '@/services/addressesApi';
-import { ACADEMY_ADDRESSES_QUERY_KEY } from './useAcademyAddresses';
+import { addressKeys } from '@/hooks/addresses/keys';
 
 /** Lists and academy records held by screens not on view are refreshed too: the picker reads them. */
 function refreshAcademyPlaces(queryClient: QueryClient, academyId: number) {
   return Promise.all([
-    queryClient.invalidateQueries({ queryKey: [ACADEMY_ADDRESSES_QUERY_KEY, academyId], refetchType: 'all' }),
-    queryClient.invalidateQueries({ queryKey: [ACADEMIES_QUERY_KEY, academyId], refetchType: 'all' }),
+    queryClient.invalidateQueries({ queryKey: addressKeys.academy(academyId), refetchType: 'all' }),
+    queryClient.invalidateQueries({ queryKey: academyKeys.detail(academyId), refetchType: 'all' }),
   ]);
 }
 

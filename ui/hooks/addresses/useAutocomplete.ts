@@ -1,8 +1,8 @@
 import { useQuery } from '@tanstack/react-query';
+import { addressKeys } from '@/hooks/addresses/keys';
 import { addressesApi } from '@/services/addressesApi';
 import type { PlaceSessionToken } from '@/services/places/types';
 
-export const ADDRESSES_AUTOCOMPLETE_QUERY_KEY = 'addresses-autocomplete';
 /** Shorter text is too vague to be worth a search (and, online, a billed request). */
 export const PLACE_SEARCH_MIN_LENGTH = 8;
 
@@ -13,7 +13,7 @@ export function autocompleteEnabled(input: string, enabled?: boolean): boolean {
 export function useAutocomplete(input: string, token: PlaceSessionToken | null, enabled?: boolean) {
   const isEnabled = autocompleteEnabled(input, enabled);
   const query = useQuery({
-    queryKey: [ADDRESSES_AUTOCOMPLETE_QUERY_KEY, input, JSON.stringify(token)],
+    queryKey: addressKeys.autocomplete(input, JSON.stringify(token)),
     queryFn: () => addressesApi.autocomplete(input, token),
     enabled: isEnabled,
     staleTime: 300_000,

@@ -1,4 +1,5 @@
 import { useMutation, useQueryClient } from '@tanstack/react-query';
+import { memberKeys } from '@/hooks/members/keys';
 import { authApi } from '@/services/authApi';
 import { deleteAccount } from './session';
 
@@ -35,10 +36,7 @@ export function useConfirmEmailUpdateByLink() {
   return useMutation({
     mutationFn: ({ id, token }: { id: string; token: string }) => authApi.confirmEmailUpdateByLink(id, token),
     onSuccess: async () => {
-      await Promise.all([
-        queryClient.invalidateQueries({ queryKey: ['users'] }),
-        queryClient.invalidateQueries({ queryKey: ['owner-users'] }),
-      ]);
+      await queryClient.invalidateQueries({ queryKey: memberKeys.all() });
     },
   });
 }

@@ -1,10 +1,10 @@
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { mfaApi } from '@/services/mfaApi';
 
-export const MFA_STATUS_QUERY_KEY = 'mfa-status';
+import { mfaKeys } from '@/hooks/auth/keys';
 
 export function useMfaStatus() {
-  return useQuery({ queryKey: [MFA_STATUS_QUERY_KEY], queryFn: mfaApi.getStatus, staleTime: 300_000 });
+  return useQuery({ queryKey: mfaKeys.status(), queryFn: mfaApi.getStatus, staleTime: 300_000 });
 }
 
 export function useMfaSetup() {
@@ -15,7 +15,7 @@ export function useVerifyMfaSetup() {
   const queryClient = useQueryClient();
   return useMutation({
     mutationFn: (code: string) => mfaApi.verifySetup(code),
-    onSuccess: () => queryClient.invalidateQueries({ queryKey: [MFA_STATUS_QUERY_KEY] }),
+    onSuccess: () => queryClient.invalidateQueries({ queryKey: mfaKeys.status() }),
   });
 }
 
@@ -23,7 +23,7 @@ export function useDisableMfa() {
   const queryClient = useQueryClient();
   return useMutation({
     mutationFn: (code: string) => mfaApi.disable(code),
-    onSuccess: () => queryClient.invalidateQueries({ queryKey: [MFA_STATUS_QUERY_KEY] }),
+    onSuccess: () => queryClient.invalidateQueries({ queryKey: mfaKeys.status() }),
   });
 }
 

@@ -5,9 +5,8 @@ import { gradesApi, type Grade } from '@/services/gradesApi';
 import { getApiLanguage } from '@/services/apiSession';
 import { useCurrentLanguage } from '@/stores/languageStore';
 import { storedGradeName, storedGrades, useReferenceDataStore } from '@/stores/referenceDataStore';
+import { gradeKeys } from './keys';
 import { REFERENCE_STALE_TIME_MS, useSeedFromStore } from './referenceSeed';
-
-export const GRADES_QUERY_KEY = 'grades';
 
 /**
  * The service names the grades in the language the request carries. While a new language is
@@ -24,7 +23,7 @@ async function fetchGrades(slug: string, language: string): Promise<Grade[]> {
 
 export const gradesQueryOptions = (slug: string, language: string) =>
   queryOptions({
-    queryKey: [GRADES_QUERY_KEY, slug, language],
+    queryKey: gradeKeys.ladder(slug, language),
     queryFn: () => fetchGrades(slug, language),
     staleTime: REFERENCE_STALE_TIME_MS,
   });
@@ -41,7 +40,7 @@ export function useGrades(slug: string | null | undefined) {
     refetchOnMount: 'always',
     refetchOnWindowFocus: 'always',
   });
-  useSeedFromStore([GRADES_QUERY_KEY, slug ?? '', language], stored, Boolean(slug));
+  useSeedFromStore(gradeKeys.ladder(slug ?? '', language), stored, Boolean(slug));
   return query;
 }
 

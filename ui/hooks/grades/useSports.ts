@@ -1,9 +1,8 @@
 import { queryOptions, useQuery } from '@tanstack/react-query';
 import { graduationsApi, type Sport } from '@/services/graduationsApi';
 import { useReferenceDataStore } from '@/stores/referenceDataStore';
+import { sportKeys } from './keys';
 import { REFERENCE_STALE_TIME_MS, useSeedFromStore } from './referenceSeed';
-
-export const SPORTS_QUERY_KEY = 'sports';
 
 async function fetchSports(): Promise<Sport[]> {
   const sports = await graduationsApi.getSports();
@@ -14,7 +13,7 @@ async function fetchSports(): Promise<Sport[]> {
 /** The sports list, each answer kept in the reference-data cache. */
 export const sportsQueryOptions = () =>
   queryOptions({
-    queryKey: [SPORTS_QUERY_KEY],
+    queryKey: sportKeys.all(),
     queryFn: fetchSports,
     staleTime: REFERENCE_STALE_TIME_MS,
   });
@@ -29,7 +28,7 @@ export function useSports() {
     refetchOnMount: 'always',
     refetchOnWindowFocus: 'always',
   });
-  useSeedFromStore([SPORTS_QUERY_KEY], stored);
+  useSeedFromStore(sportKeys.all(), stored);
   return query;
 }
 

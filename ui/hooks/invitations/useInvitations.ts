@@ -1,11 +1,10 @@
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
+import { invitationKeys } from '@/hooks/invitations/keys';
 import { invitationsApi, type InvitationRole } from '@/services/invitationsApi';
-
-export const INVITATIONS_QUERY_KEY = 'invitations';
 
 export function useInvitations(academyId: number | null | undefined, status?: string) {
   return useQuery({
-    queryKey: [INVITATIONS_QUERY_KEY, academyId, status],
+    queryKey: invitationKeys.list(academyId, status),
     queryFn: () => invitationsApi.getInvitations(academyId!, status),
     enabled: academyId !== null && academyId !== undefined,
   });
@@ -17,7 +16,7 @@ export function useCreateInvitation(academyId: number) {
   return useMutation({
     mutationFn: (invitation: { email: string; role: InvitationRole }) =>
       invitationsApi.createInvitation(academyId, invitation),
-    onSuccess: () => queryClient.invalidateQueries({ queryKey: [INVITATIONS_QUERY_KEY, academyId] }),
+    onSuccess: () => queryClient.invalidateQueries({ queryKey: invitationKeys.academy(academyId) }),
   });
 }
 
@@ -25,6 +24,6 @@ export function useDeleteInvitation(academyId: number) {
   const queryClient = useQueryClient();
   return useMutation({
     mutationFn: (invitationId: number) => invitationsApi.deleteInvitation(academyId, invitationId),
-    onSuccess: () => queryClient.invalidateQueries({ queryKey: [INVITATIONS_QUERY_KEY, academyId] }),
+    onSuccess: () => queryClient.invalidateQueries({ queryKey: invitationKeys.academy(academyId) }),
   });
 }

@@ -1,7 +1,6 @@
 import { keepPreviousData, useQuery } from '@tanstack/react-query';
+import { memberKeys } from '@/hooks/members/keys';
 import { usersApi, type AcademyUsersFilters } from '@/services/usersApi';
-
-export const OWNER_USERS_QUERY_KEY = 'owner-users';
 
 /** One page of an academy's members; the previous page stays on screen while the next loads. */
 export function useAcademyUsers(
@@ -10,7 +9,7 @@ export function useAcademyUsers(
   options: { enabled?: boolean } = {},
 ) {
   return useQuery({
-    queryKey: [OWNER_USERS_QUERY_KEY, academyId, filters],
+    queryKey: memberKeys.list(academyId, filters),
     queryFn: () => usersApi.getAcademyUsers(academyId!, filters),
     enabled: academyId !== null && academyId !== undefined && options.enabled !== false,
     placeholderData: keepPreviousData,

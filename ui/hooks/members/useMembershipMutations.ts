@@ -1,5 +1,5 @@
 import { useMutation, useQueryClient } from '@tanstack/react-query';
-import { OWNER_USERS_QUERY_KEY } from '@/hooks/members/useAcademyUsers';
+import { memberKeys } from '@/hooks/members/keys';
 import { usersApi } from '@/services/usersApi';
 import { useProfileStore } from '@/stores/profileStore';
 
@@ -18,7 +18,7 @@ function useCurrentAcademyMemberMutation<T>(act: (academyId: number, userId: num
       await act(academyId, userId);
       return academyId;
     },
-    onSuccess: (academyId) => queryClient.invalidateQueries({ queryKey: [OWNER_USERS_QUERY_KEY, academyId] }),
+    onSuccess: (academyId) => queryClient.invalidateQueries({ queryKey: memberKeys.academy(academyId) }),
   });
 }
 

@@ -1,5 +1,6 @@
-import { useMutation, useQueryClient, type QueryClient } from '@tanstack/react-query';
-import { OWNER_USERS_QUERY_KEY } from '@/hooks/members/useAcademyUsers';
+import { useMutation, useQueryClient } from '@tanstack/react-query';
+import { academyKeys } from '@/hooks/academies/keys';
+import { memberKeys } from '@/hooks/members/keys';
 import { usersApi } from '@/services/usersApi';
 
 export interface MemberRef {
@@ -7,15 +8,11 @@ export interface MemberRef {
   userId: number;
 }
 
-function invalidateAll(queryClient: QueryClient, keys: string[]): Promise<unknown> {
-  return Promise.all(keys.map((key) => queryClient.invalidateQueries({ queryKey: [key] })));
-}
-
 function useRoleMutation(act: (academyId: number, userId: number) => Promise<unknown>) {
   const queryClient = useQueryClient();
   return useMutation({
     mutationFn: ({ academyId, userId }: MemberRef) => act(academyId, userId),
-    onSuccess: () => invalidateAll(queryClient, [OWNER_USERS_QUERY_KEY, 'users']),
+    onSuccess: () => queryClient.invalidateQueries({ queryKey: memberKeys.all() }),
   });
 }
 
@@ -32,6 +29,10 @@ export function useSwitchMainOwner() {
   return useMutation({
     mutationFn: ({ academyId, newOwnerId }: { academyId: number; newOwnerId: number }) =>
       usersApi.switchMainOwner(academyId, newOwnerId),
-    onSuccess: () => invalidateAll(queryClient, [OWNER_USERS_QUERY_KEY, 'users', 'user-profile', 'academy']),
+    onSuccess: () =>
+      Promise.all([
+        queryClient.invalidateQueries({ queryKey: memberKeys.all() }),
+        queryClient.invalidateQueries({ queryKey: academyKeys.all() }),
+      ]),
   });
 }

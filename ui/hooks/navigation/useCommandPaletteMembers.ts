@@ -1,9 +1,9 @@
 import { useDebouncedValue } from '@mantine/hooks';
 import { useQuery } from '@tanstack/react-query';
+import { memberKeys } from '@/hooks/members/keys';
 
 export const MEMBER_SEARCH_DEBOUNCE_MS = 300;
 export const MEMBER_SEARCH_LIMIT = 5;
-export const COMMAND_PALETTE_USERS_QUERY_KEY = 'command-palette-users';
 
 export interface PaletteMember {
   id: number;
@@ -30,7 +30,7 @@ export function useCommandPaletteMembers(
 ) {
   const [debounced] = useDebouncedValue(query.trim(), MEMBER_SEARCH_DEBOUNCE_MS);
   return useQuery({
-    queryKey: [COMMAND_PALETTE_USERS_QUERY_KEY, debounced],
+    queryKey: memberKeys.search(debounced, academyId),
     staleTime: 30_000,
     enabled: enabled && !!search && academyId !== null && debounced.length >= 1,
     queryFn: () => search!(academyId!, { q: debounced, limit: MEMBER_SEARCH_LIMIT }),

@@ -23,7 +23,7 @@ async function setUp(route: FakeRoute) {
     user_roles: [MEMBERSHIP],
   } as never);
   const queryClient = new QueryClient();
-  queryClient.setQueryData(['users', 5], { seeded: true });
+  queryClient.setQueryData(['owner-users', 5], { seeded: true });
   const run = (options: object, variables?: unknown) =>
     new MutationObserver(queryClient, options as never).mutate(variables as never);
   return {
@@ -32,7 +32,7 @@ async function setUp(route: FakeRoute) {
     run,
     user: () => useProfileStore.getState().user,
     activeAcademyId: () => useProfileStore.getState().activeAcademyId,
-    usersInvalidated: () => queryClient.getQueryState(['users', 5])?.isInvalidated,
+    usersInvalidated: () => queryClient.getQueryState(['owner-users', 5])?.isInvalidated,
   };
 }
 

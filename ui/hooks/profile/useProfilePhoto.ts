@@ -1,4 +1,5 @@
 import { mutationOptions, useMutation, useQueryClient, type QueryClient } from '@tanstack/react-query';
+import { memberKeys } from '@/hooks/members/keys';
 import type { User } from '@/services/authApi';
 import { uploadPhotoToStorage } from '@/services/pictureStorage';
 import { usersApi } from '@/services/usersApi';
@@ -35,7 +36,7 @@ export function profilePhotoUploadOptions(queryClient: QueryClient) {
     onSuccess: async (user: User) => {
       const profile = useProfileStore.getState();
       profile.setUser(mergePhotoAnswer(profile.user, user));
-      await queryClient.invalidateQueries({ queryKey: ['users'] });
+      await queryClient.invalidateQueries({ queryKey: memberKeys.all() });
     },
   });
 }
@@ -46,7 +47,7 @@ export function profilePhotoDeleteOptions(queryClient: QueryClient) {
     mutationFn: () => usersApi.deleteProfilePhoto(),
     onSuccess: async () => {
       useProfileStore.getState().updateUser({ profilePictureUrl: undefined });
-      await queryClient.invalidateQueries({ queryKey: ['users'] });
+      await queryClient.invalidateQueries({ queryKey: memberKeys.all() });
     },
   });
 }

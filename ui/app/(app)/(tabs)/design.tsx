@@ -257,5 +257,6 @@ function DesignScreen() {
 }
 
 export const Route = createFileRoute('/(app)/(tabs)/design')({
+  staticData: { title: 'design' },
   component: DesignScreen,
 });

@@ -68,5 +68,10 @@ function HomeScreen() {
 }
 
 export const Route = createFileRoute('/(app)/(tabs)/')({
+  staticData: {
+    title: 'index',
+    nav: { key: 'index', icon: 'event', section: 'main', order: 10, audience: 'everyone' },
+    palette: { key: 'agenda', kind: 'navigation', icon: 'event', audience: 'everyone', order: 10 },
+  },
   component: HomeScreen,
 });

@@ -13,11 +13,13 @@ import {
   Text,
   Title,
 } from '@mantine/core';
+import { useQuery } from '@tanstack/react-query';
 import { createFileRoute, useRouter } from '@tanstack/react-router';
 import { useEffect, useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Icon } from '@/components/Icon';
 import { SecuritySection } from '@/components/auth/SecuritySection';
+import { academyQueries } from '@/hooks/academies/queries';
 import { BeltDot } from '@/components/graduations/BeltDot';
 import { ProfilePhotoManager } from '@/components/pictures/ProfilePhotoManager';
 import { EmailVerificationBanner } from '@/components/profile/EmailVerificationBanner';
@@ -60,11 +62,12 @@ function useRouteExists() {
   return (path: string) => (router.routesByPath as unknown as Record<string, unknown>)[path] !== undefined;
 }
 
-/** The current academy's record: the user's own when it is the current one, else the cached one. */
+/** The current academy's record: the user's own over the fetched details. */
 function useCurrentAcademy(): Academy | null {
   const id = useProfileStore((state) => state.activeAcademyId);
   const own = useProfileStore((state) => state.user?.academy ?? null);
-  const cached = useProfileStore((state) => (id === null ? undefined : state.academiesCache[id]));
+  // What the academy screens already fetched; the hub itself asks for nothing more.
+  const { data: cached } = useQuery({ ...academyQueries.detail(id), enabled: false });
   return useMemo(() => {
     if (id === null) return null;
     if (own && own.id === id) return { ...cached, ...own } as Academy;
@@ -502,5 +505,10 @@ function ProfileScreen() {
 }
 
 export const Route = createFileRoute('/(app)/(tabs)/profil')({
+  staticData: {
+    title: 'profil',
+    nav: { key: 'profil', icon: 'person', section: 'bottom', order: 70, audience: 'everyone' },
+    palette: { key: 'profile', kind: 'navigation', icon: 'person', audience: 'everyone', order: 50 },
+  },
   component: ProfileScreen,
 });

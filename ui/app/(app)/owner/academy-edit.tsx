@@ -1,17 +1,15 @@
 import { ActionIcon, Box, Center, Group, Loader, Stack, Title } from '@mantine/core';
-import { useQuery } from '@tanstack/react-query';
 import { createFileRoute, Navigate, useCanGoBack, useRouter } from '@tanstack/react-router';
 import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { AcademyForm } from '@/components/academies/AcademyForm';
 import { Icon } from '@/components/Icon';
-import { useUpdateAcademy } from '@/hooks/academies/useAcademies';
-import { ACADEMIES_QUERY_KEY } from '@/hooks/academies/useCurrentAcademyRefresh';
+import { useAcademyDetails, useUpdateAcademy } from '@/hooks/academies/useAcademies';
 import { useAuth } from '@/hooks/auth/useAuth';
 import { useResponsiveLayout } from '@/hooks/navigation/useResponsiveLayout';
 import { showAlert } from '@/lib/alerts';
 import { analytics } from '@/lib/analytics';
-import { academiesApi, type AcademyFields } from '@/services/academiesApi';
+import type { AcademyFields } from '@/services/academiesApi';
 import { useIsAcademyOwner } from '@/stores/profileRoles';
 import { useActiveAcademyId, useProfileStore } from '@/stores/profileStore';
 
@@ -20,6 +18,10 @@ interface AcademyEditSearch {
 }
 
 export const Route = createFileRoute('/(app)/owner/academy-edit')({
+  staticData: {
+    title: 'ownerAcademyEdit',
+    palette: { key: 'academyEdit', kind: 'navigation', icon: 'edit', audience: 'academyManagers', order: 70 },
+  },
   validateSearch: (search: Record<string, unknown>): AcademyEditSearch =>
     search.from === 'dashboard' ? { from: 'dashboard' } : {},
   component: AcademyEditScreen,
@@ -50,11 +52,7 @@ function AcademyEditContent() {
   const goBack = useGoBack();
   const academyId = useActiveAcademyId();
   const { refreshUserProfile } = useAuth();
-  const details = useQuery({
-    queryKey: [ACADEMIES_QUERY_KEY, academyId],
-    queryFn: () => academiesApi.getAcademyById(academyId!),
-    enabled: academyId !== null,
-  });
+  const details = useAcademyDetails(academyId);
   const update = useUpdateAcademy();
   const [saved, setSaved] = useState(false);
   const savedTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
@@ -86,7 +84,7 @@ function AcademyEditContent() {
       { id: academy.id, data: fields },
       {
         onSuccess: (updated) => {
-          useProfileStore.getState().setAcademyInCache(updated);
+          useProfileStore.getState().mergeAcademy(updated);
           analytics.track('academy_settings_updated', { changed_fields: Object.keys(fields).join(',') });
           refreshUserProfile().catch((error: unknown) =>
             console.warn('[AcademyEdit] Refreshing the user after the update failed', error),

@@ -1,0 +1,3 @@
+export const mfaKeys = {
+  status: () => ['mfa-status'] as const,
+};

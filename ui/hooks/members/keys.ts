@@ -1,0 +1,11 @@
+import type { AcademyUsersFilters } from '@/services/usersApi';
+
+/** Query keys of an academy's members, in the management lists and the palette's search. */
+export const memberKeys = {
+  all: () => ['owner-users'] as const,
+  academy: (academyId: number | null | undefined) => ['owner-users', academyId] as const,
+  list: (academyId: number | null | undefined, filters: AcademyUsersFilters) =>
+    ['owner-users', academyId, filters] as const,
+  /** The academy is part of it: after a switch, another academy's answer must not show. */
+  search: (text: string, academyId: number | null) => ['command-palette-users', text, academyId] as const,
+};
