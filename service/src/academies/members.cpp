@@ -34,11 +34,12 @@ std::string lower(std::string s) {
 
 // The member columns: the user's (kUserColumns) and his membership here, under names of their own
 // (the user has a role and a status too).
-const std::string kMemberSelect =
+const std::string kMemberColumns =
     std::string("SELECT ") + users::kUserColumns +
     ", m.role AS member_role, m.status AS member_status, m.created_at AS member_since, "
-    "m.updated_at AS member_updated FROM user_roles m JOIN users u ON u.id = m.user_id "
-    "WHERE m.academy_id = :a";
+    "m.updated_at AS member_updated";
+const std::string kMemberSelect =
+    kMemberColumns + " FROM user_roles m JOIN users u ON u.id = m.user_id WHERE m.academy_id = :a";
 
 // The `User` record of a member as this academy sees him: his entry here, nothing of elsewhere.
 json::object member_record(const storage::Query& q, std::int64_t academy_id) {
@@ -166,6 +167,7 @@ Filters read_filters(const Request& req) {
 // The filters as SQL over kMemberSelect, and their binds.
 struct MemberQuery {
   std::string where, order;
+  bool reads_users = false;  // a filter looks at the user's own columns
   std::vector<std::pair<const char*, std::string>> texts;
   std::vector<std::pair<const char*, std::int64_t>> numbers;
 
@@ -213,6 +215,7 @@ MemberQuery member_query(storage::Backend backend, const Filters& f) {
         "u.first_name || ' ' || u.email), :q) > 0";
     m.texts.emplace_back("q", f.q);
   }
+  m.reads_users = !f.gender.empty() || !f.grades.empty() || f.years || !f.q.empty();
   const char* dir = f.desc ? " DESC" : "";
   std::string first;
   if (f.order_by == "firstName")
@@ -244,16 +247,25 @@ Response list_members(AppContext& ctx, Request& req) {
     const MemberQuery mq = member_query(storage::backend_of(s), f);
     std::int64_t count = 0;
     {
-      storage::Query q(s,
-                       "SELECT COUNT(*) AS n FROM user_roles m JOIN users u ON u.id = m.user_id "
-                       "WHERE m.academy_id = :a" +
-                           mq.where);
+      // Memberships alone answer the count unless a filter reads the users' own columns.
+      storage::Query q(s, std::string("SELECT COUNT(*) AS n FROM user_roles m ") +
+                              (mq.reads_users ? "JOIN users u ON u.id = m.user_id " : "") +
+                              "WHERE m.academy_id = :a" + mq.where);
       q.bind("a", academy_id);
       mq.bind(q);
       if (q.next()) count = q.i64("n");
     }
+    // In a large academy, a page in name order is read along the users' name index, stopping
+    // after the page, instead of sorting every member first; a small one is cheaper to sort.
+    const bool along_name_index = f.order_by == "lastName" && count >= 1000;
+    const std::string from =
+        along_name_index
+            ? " FROM users u" + storage::join_left_first(storage::backend_of(s)) +
+                  "user_roles m ON m.user_id = u.id AND m.academy_id = :a WHERE 1 = 1"
+            : " FROM user_roles m JOIN users u ON u.id = m.user_id WHERE m.academy_id = :a";
     json::array out;
-    storage::Query q(s, kMemberSelect + mq.where + mq.order + " LIMIT :limit OFFSET :offset");
+    storage::Query q(s,
+                     kMemberColumns + from + mq.where + mq.order + " LIMIT :limit OFFSET :offset");
     q.bind("a", academy_id);
     mq.bind(q);
     q.bind("limit", f.limit).bind("offset", static_cast<std::int64_t>(f.page - 1) * f.limit);

@@ -33,6 +33,11 @@ std::string in_json_list(Backend b, const std::string& expr, const std::string& 
              : expr + " IN (SELECT jsonb_array_elements_text(CAST(:" + param + " AS jsonb)))";
 }
 
+std::string join_left_first(Backend b) {
+  // SQLite never reorders the tables of a CROSS JOIN; PostgreSQL plans from its statistics.
+  return b == Backend::sqlite ? " CROSS JOIN " : " JOIN ";
+}
+
 std::string leading_year(Backend b, const std::string& column) {
   const std::string year = "CAST(SUBSTR(" + column + ", 1, 4) AS INTEGER)";
   return b == Backend::sqlite

@@ -24,6 +24,10 @@ std::string ci_like(Backend b, const std::string& column, const std::string& par
 // `expr` is one of the texts of a JSON array bound as `param` ("expr IN (...)" with one bind).
 std::string in_json_list(Backend b, const std::string& expr, const std::string& param);
 
+// A join that keeps its left side as the outer loop, for reading a page in the order of an index
+// on the left table ("a JOIN b" where the planner would otherwise start from b).
+std::string join_left_first(Backend b);
+
 // The year a text column starts with ("1990-04-01" -> 1990), NULL when it does not start with
 // four digits.
 std::string leading_year(Backend b, const std::string& column);
