@@ -2,6 +2,8 @@
 
 #include <soci/sqlite3/soci-sqlite3.h>
 
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <unordered_map>
 
@@ -16,10 +18,28 @@ struct Kept {
   std::unordered_map<std::string, sqlite3_stmt*> by_text;
 };
 
-// Statements per connection. A connection is leased to one request at a time, so a statement
-// is never stepped by two threads at once; the map itself is shared, hence the lock.
+// Statements per connection. A connection is leased to one request at a time, so a
+// connection's statements are only touched by its lessee; the map of connections is shared,
+// hence the lock, which a thread takes only for a connection it has not met since the last
+// time one was forgotten (each thread remembers the entries it found).
 std::mutex kept_mutex;
 std::unordered_map<sqlite3*, Kept> kept;
+std::atomic<std::uint64_t> kept_generation{0};
+
+Kept& kept_for(sqlite3* db) {
+  thread_local std::unordered_map<sqlite3*, Kept*> found;
+  thread_local std::uint64_t found_generation = 0;
+  const std::uint64_t generation = kept_generation.load(std::memory_order_acquire);
+  if (found_generation != generation) {
+    found.clear();
+    found_generation = generation;
+  }
+  if (auto it = found.find(db); it != found.end()) return *it->second;
+  std::lock_guard lock(kept_mutex);
+  Kept& k = kept[db];  // nodes never move: the pointer stays valid until forgotten
+  found[db] = &k;
+  return k;
+}
 
 sqlite3* connection(soci::session& s) {
   if (s.get_backend_name() != "sqlite3") throw soci::soci_error("kept queries need sqlite3");
@@ -30,16 +50,13 @@ sqlite3* connection(soci::session& s) {
 
 Query::Query(soci::session& s, const std::string& sql) {
   sqlite3* db = connection(s);
-  {
-    std::lock_guard lock(kept_mutex);
-    auto& k = kept[db];
-    auto it = k.by_text.find(sql);
-    if (it != k.by_text.end() && !sqlite3_stmt_busy(it->second)) {
-      stmt_ = it->second;
-      return;
-    }
-    owned_ = it != k.by_text.end();
+  Kept& k = kept_for(db);
+  auto it = k.by_text.find(sql);
+  if (it != k.by_text.end() && !sqlite3_stmt_busy(it->second)) {
+    stmt_ = it->second;
+    return;
   }
+  owned_ = it != k.by_text.end();
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size() + 1),
                          SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
@@ -48,9 +65,7 @@ Query::Query(soci::session& s, const std::string& sql) {
     throw soci::soci_error(msg);
   }
   stmt_ = st;
-  if (owned_) return;
-  std::lock_guard lock(kept_mutex);
-  kept[db].by_text.emplace(sql, st);
+  if (!owned_) k.by_text.emplace(sql, st);
 }
 
 Query::~Query() {
@@ -153,6 +168,7 @@ void forget_queries(soci::session& s) {
   if (it == kept.end()) return;
   for (auto& [text, st] : it->second.by_text) sqlite3_finalize(st);
   kept.erase(it);
+  kept_generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
 }  // namespace dojova::storage
