@@ -82,41 +82,6 @@ const char* const kUserColumns =
     "u.age_category, u.profile_picture_url, u.physical_condition, u.condition_description, "
     "u.mfa_enabled, u.email_verified_at, u.created_at, u.updated_at";
 
-json::object record(const soci::row& r, std::size_t first) {
-  auto opt = [&](std::size_t i) -> json::value {
-    auto v = get_opt_str(r, first + i);
-    return v ? json::value(*v) : json::value(nullptr);
-  };
-  auto i64 = [&](std::size_t i) { return get_i64(r, first + i); };
-  json::object u;
-  u["id"] = i64(0);
-  u["email"] = get_str(r, first + 1);
-  u["firstName"] = get_str(r, first + 2);
-  u["lastName"] = get_str(r, first + 3);
-  u["role"] = get_str(r, first + 4);
-  u["status"] = get_str(r, first + 5);
-  u["category"] = get_str(r, first + 6);
-  u["is_admin"] = i64(7) != 0;
-  u["user_roles"] = json::array();
-  u["academy"] = nullptr;
-  u["academy_id"] = nullptr;
-  u["birthday"] = opt(8);
-  u["phoneNumber"] = opt(9);
-  u["country"] = opt(10);
-  u["gender"] = opt(11);
-  u["beltColor"] = opt(12);
-  u["weightCategory"] = opt(13);
-  u["ageCategory"] = opt(14);
-  u["profilePictureUrl"] = opt(15);
-  u["condition"] = opt(16);
-  u["condition_description"] = opt(17);
-  u["mfa_enabled"] = i64(18) != 0;
-  u["email_verified"] = storage::get_opt_i64(r, first + 19).has_value();
-  u["createdAt"] = iso8601(i64(20));
-  u["updatedAt"] = iso8601(i64(21));
-  return u;
-}
-
 json::object role_entry(std::int64_t academy_id, const std::string& role, const std::string& status,
                         std::int64_t created_at, std::int64_t updated_at) {
   return json::object{{"academy_id", academy_id},

@@ -51,10 +51,8 @@ void provide_academy_record(AcademyRecord fn);
 
 // The user columns `record` reads, qualified by the alias `u` ("FROM users u").
 extern const char* const kUserColumns;
-// The `User` record of a row whose user columns (kUserColumns) start at `first`, with
-// `user_roles` empty and no academy.
-json::object record(const soci::row& r, std::size_t first = 0);
-// The same from a kept query whose columns include kUserColumns (read by name).
+// The `User` record (with `user_roles` empty and no academy) from a kept query whose columns
+// include kUserColumns, read by name.
 json::object record(const storage::Query& q);
 // One `UserRoleEntry`.
 json::object role_entry(std::int64_t academy_id, const std::string& role, const std::string& status,
