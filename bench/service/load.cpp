@@ -3,9 +3,13 @@
 //   1. GET /api/health            (baseline)
 //   2. GET /api/users/me + bearer  (token look-up + user read)   -> ratio to 1, same run
 //   3. POST /api/auth/login        (argon2id verification; parameters printed)
+//   4. GET /api/academies/{a}/users, a filtered and ordered page of 20, from academies of 100,
+//      1,000 and 10,000 members (written straight into the store) -> p50 ratio to 100
+
 // Only loopback traffic; every phase is bounded in time and stops by itself.
 #include <signal.h>
 #include <sodium.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <boost/asio.hpp>
@@ -41,7 +45,57 @@ struct Options {
   std::string argon2_ops = "2";
   std::string argon2_mem = std::to_string(64 * 1024 * 1024);
   std::string service_threads = "0";
+  int list_connections = 8;
+  double list_seconds = 3;
 };
+
+// An academy of `members` members (plus `owner` as its main owner) written into the store
+// directly: signing thousands of people up through the service would time argon2id instead.
+long long seed_academy(const std::filesystem::path& dir, long long owner, int members) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open((dir / "dojova.sqlite3").c_str(), &db) != SQLITE_OK)
+    throw std::runtime_error("cannot open the store");
+  sqlite3_busy_timeout(db, 10000);
+  auto exec = [&](const std::string& sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+      std::string what = err ? err : "?";
+      sqlite3_free(err);
+      throw std::runtime_error(what);
+    }
+  };
+  const std::string n = std::to_string(members), o = std::to_string(owner);
+  exec("BEGIN IMMEDIATE");
+  exec(
+      "INSERT INTO academies (name, join_code, owner_id, created_at, updated_at) VALUES "
+      "('Bench " +
+      n + "', 'B" + n + "', " + o + ", 1700000000, 1700000000)");
+  const std::string a = std::to_string(sqlite3_last_insert_rowid(db));
+  exec(
+      "INSERT INTO user_roles (user_id, academy_id, role, status, created_at, updated_at) "
+      "VALUES (" +
+      o + ", " + a + ", 'owner', 'validated', 1700000000, 1700000000)");
+  static const char* belts[] = {"White", "Blue", "Purple", "Brown", "Black"};
+  for (int i = 0; i < members; ++i) {
+    const std::string k = std::to_string(i);
+    exec(
+        "INSERT INTO users (email, first_name, last_name, birthday, gender, belt_color, "
+        "created_at, updated_at) VALUES ('m" +
+        k + "." + a + "@bench.example', 'First" + std::to_string((i * 7919) % members) +
+        "', 'Last" + std::to_string((i * 104729) % members) + "', '" +
+        std::to_string(1970 + i % 40) + "-01-01', '" + (i % 2 ? "male" : "female") + "', '" +
+        belts[i % 5] + "', 1700000000, 1700000000)");
+    exec(
+        "INSERT INTO user_roles (user_id, academy_id, role, status, created_at, updated_at) "
+        "VALUES (" +
+        std::to_string(sqlite3_last_insert_rowid(db)) + ", " + a + ", 'student', '" +
+        (i % 10 ? "validated" : "pending_for_approval") + "', " + std::to_string(1700000000 + i) +
+        ", 1700000000)");
+  }
+  exec("COMMIT");
+  sqlite3_close(db);
+  return std::stoll(a);
+}
 
 struct Result {
   std::size_t requests = 0, errors = 0;
@@ -150,6 +204,10 @@ int main(int argc, char** argv) {
       o.argon2_mem = v;
     else if (k == "--service-threads")
       o.service_threads = v;
+    else if (k == "--list-connections")
+      o.list_connections = std::stoi(v);
+    else if (k == "--list-seconds")
+      o.list_seconds = std::stod(v);
     else {
       std::cerr << "unknown option " << k << "\n";
       return 2;
@@ -231,6 +289,31 @@ int main(int argc, char** argv) {
     std::cout << "POST /api/auth/login on " << o.login_connections << " connections: ";
     print("", logins);
     if (health.errors || me.errors || logins.errors) rc = 1;
+
+    // The member list: the same filtered, ordered page from ever larger academies.
+    auto me_record = json::parse(call(port, "GET", "/api/users/me", "", token).second);
+    const long long owner = me_record.at("data").at("id").as_int64();
+    std::cout << "member list, page 2 of 20 validated members ordered by last name, "
+              << o.list_connections << " connections, " << o.list_seconds << " s per size:\n";
+    double base_p50 = 0;
+    for (int members : {100, 1000, 10000}) {
+      const long long academy = seed_academy(dir, owner, members);
+      const std::string target = "/api/academies/" + std::to_string(academy) +
+                                 "/users?status=validated&orderBy=lastName&limit=20&page=2";
+      auto list = run_phase(port, o.list_connections, o.list_seconds, o.threads, [&] {
+        http::request<http::string_body> r{http::verb::get, target, 11};
+        r.set(http::field::host, "127.0.0.1");
+        r.set(http::field::authorization, "Bearer " + token);
+        return r;
+      });
+      const double p50 = list.pct(0.5);
+      if (members == 100) base_p50 = p50;
+      std::string label = std::to_string(members) + " members";
+      label.resize(23, ' ');
+      print(label.c_str(), list);
+      std::cout << "  p50 ratio to 100 members = " << (base_p50 > 0 ? p50 / base_p50 : 0) << "\n";
+      if (list.errors) rc = 1;
+    }
   } catch (const std::exception& e) {
     std::cerr << "benchmark failed: " << e.what() << "\n";
     rc = 1;

@@ -66,6 +66,16 @@ int main(int argc, char** argv) {
       ->add_option("--hash-threads", s.hash_threads,
                    "Threads for password hashing routes (0 = one per core)")
       ->envname("DOJOVA_HASH_THREADS");
+  serve
+      ->add_option("--storage-threads", s.storage_threads,
+                   "Threads running request handlers and their storage work (0 = --threads)")
+      ->envname("DOJOVA_STORAGE_THREADS")
+      ->check(CLI::NonNegativeNumber);
+  serve
+      ->add_option("--storage-queue", s.storage_queue,
+                   "Requests that may wait for a storage thread before 503 (0 = 64 per thread)")
+      ->envname("DOJOVA_STORAGE_QUEUE")
+      ->check(CLI::NonNegativeNumber);
   serve->add_option("--smtp-url", s.smtp_url, "smtp://host:port or smtps://host:port")
       ->envname("DOJOVA_SMTP_URL");
   serve->add_option("--smtp-user", s.smtp_user, "SMTP user name")->envname("DOJOVA_SMTP_USER");

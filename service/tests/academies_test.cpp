@@ -6,6 +6,7 @@
 #include <set>
 
 #include "support.hpp"
+#include "world.hpp"
 
 using namespace dojova::test;
 namespace json = boost::json;
@@ -16,69 +17,6 @@ const std::vector<std::string> kFastLimits = {
     "--rate-limit",
     "login=100000/60,login_ip=100000/60,signup=100000/60,mfa=100000/60,email=100000/60,"
     "email_ip=100000/60"};
-
-struct Person {
-  long long id = 0;
-  std::string email, token;
-};
-
-Person person(Service& s, const std::string& tag) {
-  Person p;
-  p.email = unique_email(tag);
-  p.id = s.signup(p.email, kPassword);
-  p.token = s.login(p.email, kPassword).str("access_token");
-  return p;
-}
-
-Person admin(Service& s) {
-  Person p;
-  p.email = unique_email("admin");
-  EXPECT_EQ(run_cli({"admin", "create", "--data-dir", s.data_dir().string(), "--email", p.email,
-                     "--password", kPassword}),
-            0);
-  p.token = s.login(p.email, kPassword).str("access_token");
-  return p;
-}
-
-Res send(Service& s, const std::string& method, const std::string& target, const Person& who,
-         const json::value& body = nullptr) {
-  std::map<std::string, std::string> h{{"Authorization", "Bearer " + who.token}};
-  return s.request(method, target, body.is_null() ? "" : json::serialize(body), h);
-}
-
-json::object place(const std::string& name, bool primary) {
-  return json::object{
-      {"name", name},          {"place_id", "MANUAL_" + name},
-      {"is_primary", primary}, {"formatted_address", "1 Rue de Rivoli, 75001 Paris"},
-      {"latitude", 48.86},     {"longitude", 2.35},
-      {"city", "Paris"},       {"country_code", "FR"}};
-}
-
-json::object draft_body(const std::string& name) {
-  return json::object{{"name", name},
-                      {"size", "10-50"},
-                      {"website", "https://dojo.example"},
-                      {"email", "contact@dojo.example"},
-                      {"sportIds", json::array{1}},
-                      {"addresses", json::array{place("Main", true), place("Annex", false)}}};
-}
-
-struct Academy {
-  long long id = 0;
-  std::string code;
-};
-
-// A draft filed by `owner` and approved by `admin`.
-Academy academy(Service& s, const Person& owner, const Person& admin, const std::string& name) {
-  auto d = send(s, "POST", "/api/academies/draft", owner, draft_body(name));
-  EXPECT_EQ(d.status, 201) << d.body;
-  Academy a;
-  a.id = d.json.at("data").at("id").as_int64();
-  auto v = send(s, "POST", "/api/academies/draft/" + std::to_string(a.id) + "/validate", admin);
-  EXPECT_EQ(v.status, 200) << v.body;
-  a.code = std::string(v.json.at("data").at("join_code").as_string());
-  return a;
-}
 
 std::string base(const Academy& a) {
   return "/api/academies/" + std::to_string(a.id);

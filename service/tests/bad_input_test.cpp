@@ -1,116 +1,66 @@
-// One table-driven bad-input test over every route of this issue: malformed JSON, wrong
-// types, missing fields, unknown fields, oversized bodies, SQL and path metacharacters,
-// invalid UTF-8, NUL. Always 400/422 with `errors`, never a 5xx, nothing half-written.
+// One table-driven bad-input test over every route the router lists (Router::routes(), so a new
+// route is covered the day it exists): malformed JSON, wrong types, missing fields, unknown
+// fields, oversized bodies, SQL and path metacharacters, invalid UTF-8, NUL. Always 400/422 with
+// `errors`, never a 5xx, nothing half-written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support.hpp"
+#include "world.hpp"
 
 using namespace dojova::test;
 namespace json = boost::json;
 
 namespace {
 
-enum class Auth { none, user, admin };
-
-struct RouteCase {
-  std::string method;
-  std::string path;
-  Auth auth;
-  std::vector<std::string> fields;  // accepted body members (empty for GET)
-};
-
-const std::vector<RouteCase>& routes() {
-  static const std::vector<RouteCase> r = {
-      {"POST",
-       "/api/auth/signup",
-       Auth::none,
+// Body members worth probing one by one, beyond the required ones the route names itself when
+// it refuses an empty body. Optional hints: a route missing here is still covered by every
+// generic case.
+const std::map<std::string, std::vector<std::string>>& field_hints() {
+  static const std::map<std::string, std::vector<std::string>> hints = {
+      {"POST /api/auth/signup",
        {"firstName", "lastname", "password", "email", "birthday", "beltColor", "gender",
         "weightCategory", "phoneNumber", "category"}},
-      {"POST", "/api/auth/login", Auth::none, {"login", "password"}},
-      {"POST", "/api/auth/refresh", Auth::none, {"refresh_token"}},
-      {"POST", "/api/auth/logout", Auth::user, {}},
-      {"POST", "/api/auth/forgot-password", Auth::none, {"email"}},
-      {"POST", "/api/auth/send-verification", Auth::none, {"email"}},
-      {"POST", "/api/auth/reset-password", Auth::none, {"email", "token", "password"}},
-      {"POST",
-       "/api/auth/transfer-managed-account/complete?id=1",
-       Auth::none,
-       {"token", "password"}},
-      {"POST", "/api/auth/mfa/setup", Auth::user, {}},
-      {"POST", "/api/auth/mfa/verify-setup", Auth::user, {"code"}},
-      {"POST", "/api/auth/mfa/disable", Auth::user, {"code"}},
-      {"POST", "/api/auth/login/verify-mfa", Auth::none, {"challenge_token", "mfa_code"}},
-      {"PUT",
-       "/api/admin/config",
-       Auth::admin,
+      {"POST /api/auth/login", {"login", "password"}},
+      {"POST /api/auth/refresh", {"refresh_token"}},
+      {"POST /api/auth/forgot-password", {"email"}},
+      {"POST /api/auth/send-verification", {"email"}},
+      {"POST /api/auth/reset-password", {"email", "token", "password"}},
+      {"POST /api/auth/transfer-managed-account/complete", {"token", "password"}},
+      {"POST /api/auth/mfa/verify-setup", {"code"}},
+      {"POST /api/auth/mfa/disable", {"code"}},
+      {"POST /api/auth/login/verify-mfa", {"challenge_token", "mfa_code"}},
+      {"PUT /api/admin/config",
        {"maintenance", "maintenanceMessage", "androidAppLastVersion",
         "androidAppLastMandatoryVersion"}},
-      {"DELETE", "/api/users/me", Auth::user, {}},
-      {"GET", "/api/auth/verify-email", Auth::none, {}},
-      {"GET", "/auth/confirm-email-update", Auth::none, {}},
-      {"GET", "/api/auth/mfa/status", Auth::user, {}},
-      {"GET", "/api/users/me", Auth::user, {}},
-      {"GET", "/api/config", Auth::none, {}},
-      {"GET", "/api/health", Auth::none, {}},
-      // pictures (academy 1 does not exist: only what is checked before access is covered)
-      {"POST", "/api/users/me/photo/presign", Auth::user, {}},
-      {"POST", "/api/users/me/photo", Auth::user, {"photoId"}},
-      {"DELETE", "/api/users/me/photo", Auth::user, {}},
-      {"POST", "/api/academies/1/photo/presign", Auth::user, {}},
-      {"POST", "/api/academies/1/photo", Auth::user, {"academyId"}},
-      {"DELETE", "/api/academies/1/photo", Auth::user, {}},
-      {"POST", "/api/academies/1/cover/presign", Auth::user, {}},
-      {"POST", "/api/academies/1/cover", Auth::user, {}},
-      {"DELETE", "/api/academies/1/cover", Auth::user, {}},
-      // academies, memberships, invitations, places
-      {"GET", "/api/academies", Auth::user, {}},
-      {"GET", "/api/academies/1", Auth::user, {}},
-      {"POST",
-       "/api/academies",
-       Auth::admin,
+      {"POST /api/users/me/photo", {"photoId"}},
+      {"POST /api/academies/{a}/photo", {"academyId"}},
+      {"POST /api/academies",
        {"name", "description", "phone", "email", "website", "instagram_url", "facebook_url",
         "sportIds"}},
-      {"POST",
-       "/api/academies/draft",
-       Auth::user,
+      {"POST /api/academies/draft",
        {"name", "description", "size", "website", "instagram_url", "facebook_url", "phone", "email",
         "sportIds", "addresses"}},
-      {"POST", "/api/academies/draft/1/validate", Auth::admin, {}},
-      {"POST", "/api/academies/join", Auth::user, {"code"}},
-      {"PUT",
-       "/api/academies/1",
-       Auth::user,
+      {"POST /api/academies/join", {"code"}},
+      {"PUT /api/academies/{a}",
        {"name", "description", "website", "sportIds", "has_landing_page", "show_team",
         "onboarding_completed", "enableCompetitionFiltering"}},
-      {"DELETE", "/api/academies/1", Auth::admin, {}},
-      {"GET", "/api/academies/1/users", Auth::user, {}},
-      {"PUT", "/api/academies/1/users/2/promote-to-professor", Auth::user, {}},
-      {"PUT", "/api/academies/1/users/2/demote-to-student", Auth::user, {}},
-      {"PUT", "/api/academies/1/users/2/validate", Auth::user, {}},
-      {"PUT", "/api/academies/1/users/2/block", Auth::user, {}},
-      {"DELETE", "/api/academies/1/users/2", Auth::user, {}},
-      {"POST", "/api/academies/1/owners", Auth::user, {}},
-      {"POST", "/api/academies/1/owners/remove", Auth::user, {}},
-      {"PUT", "/api/academies/1/owners/switch-main", Auth::user, {}},
-      {"GET", "/api/users/1", Auth::user, {}},
-      {"POST", "/api/academies/1/invitations", Auth::user, {"email", "role"}},
-      {"GET", "/api/academies/1/invitations", Auth::user, {}},
-      {"GET", "/api/academies/1/invitations/1", Auth::user, {}},
-      {"PUT", "/api/academies/1/invitations/1", Auth::user, {"role", "status"}},
-      {"DELETE", "/api/academies/1/invitations/1", Auth::user, {}},
-      {"GET", "/api/academies/1/addresses", Auth::user, {}},
-      {"GET", "/api/academies/1/addresses/1", Auth::user, {}},
-      {"POST",
-       "/api/academies/1/addresses",
-       Auth::user,
+      {"POST /api/academies/{a}/invitations", {"email", "role"}},
+      {"PUT /api/academies/{a}/invitations/{i}", {"role", "status"}},
+      {"POST /api/academies/{a}/addresses",
        {"name", "place_id", "description", "is_primary", "latitude", "longitude", "city"}},
-      {"PUT", "/api/academies/1/addresses/1", Auth::user, {"name", "is_primary", "latitude"}},
-      {"DELETE", "/api/academies/1/addresses/1", Auth::user, {}},
+      {"PUT /api/academies/{a}/addresses/{id}", {"name", "is_primary", "latitude"}},
   };
-  return r;
+  return hints;
 }
 
-std::vector<std::pair<std::string, std::string>> bad_bodies(const RouteCase& rc,
+// Routes whose body is not JSON (picture bytes): their refusals are checked for "no 5xx" only.
+bool raw_body(const dojova::RouteInfo& r) {
+  return r.method == "PUT" && r.pattern.find("/pictures/uploads/") != std::string::npos;
+}
+
+std::vector<std::pair<std::string, std::string>> bad_bodies(const std::vector<std::string>& fields,
                                                             std::size_t max_body) {
   std::vector<std::pair<std::string, std::string>> out = {
       {"malformed", R"({"a":)"},
@@ -123,7 +73,7 @@ std::vector<std::pair<std::string, std::string>> bad_bodies(const RouteCase& rc,
       {"deep", std::string(5000, '[') + std::string(5000, ']')},
       {"oversized", R"({"email":")" + std::string(max_body + 10, 'a') + "\"}"},
   };
-  for (const auto& f : rc.fields) {
+  for (const auto& f : fields) {
     out.push_back({f + " number", "{\"" + f + "\": 12345}"});
     out.push_back({f + " object", "{\"" + f + "\": {\"$ne\": null}}"});
     out.push_back({f + " array", "{\"" + f + "\": [\"a\"]}"});
@@ -155,32 +105,73 @@ TEST(BadInput, EveryRouteRefusesBadInputCleanly) {
   ASSERT_FALSE(admin_token.empty());
   const int mails_before = s.outbox_count(email);
 
+  const auto routes = service_routes(max_body);
+  ASSERT_FALSE(routes.empty());
+  for (const auto& [route, fields] : field_hints()) {
+    const bool exists = std::any_of(routes.begin(), routes.end(), [&](const auto& r) {
+      return r.method + " " + r.pattern == route;
+    });
+    EXPECT_TRUE(exists) << "field hints for a route that does not exist: " << route;
+  }
+
   int checked = 0;
-  for (const auto& rc : routes()) {
+  for (const auto& route : routes) {
+    // Academy 1 and the other identifiers do not exist: what is checked before access is covered
+    // for everyone, and the access matrix covers the rest.
+    const std::string path = fill(route.pattern, {});
     std::map<std::string, std::string> h;
-    if (rc.auth == Auth::user) h["Authorization"] = "Bearer " + user_token;
-    if (rc.auth == Auth::admin) h["Authorization"] = "Bearer " + admin_token;
-    if (rc.method != "GET") {
-      for (const auto& [name, body] : bad_bodies(rc, max_body)) {
-        auto r = s.request(rc.method, rc.path, body, h);
-        SCOPED_TRACE(rc.method + " " + rc.path + " / " + name + " -> " + std::to_string(r.status) +
-                     " " + r.body.substr(0, 300));
-        EXPECT_TRUE(r.status == 400 || r.status == 422);
-        ASSERT_TRUE(r.json.is_object());
-        EXPECT_TRUE(r.json.as_object().contains("errors"));
-        EXPECT_FALSE(r.code().empty());
-        ++checked;
-      }
-      // Missing required members.
-      if (!rc.fields.empty()) {
-        auto r = s.request(rc.method, rc.path, "{}", h);
-        SCOPED_TRACE(rc.method + " " + rc.path + " / empty -> " + r.body.substr(0, 300));
-        if (rc.method != "PUT" && rc.path != "/api/auth/refresh") {
+    if (route.policy == dojova::Policy::platform_admin)
+      h["Authorization"] = "Bearer " + admin_token;
+    else if (route.policy != dojova::Policy::public_)
+      h["Authorization"] = "Bearer " + user_token;
+    std::vector<std::string> fields;
+    if (auto it = field_hints().find(route.method + " " + route.pattern); it != field_hints().end())
+      fields = it->second;
+    if (route.method != "GET") {
+      // The members the route asks for are probed one by one too: a body with only an unknown
+      // member is refused with every failure at once, the required members among them.
+      auto probe = s.request(route.method, path, R"({"zz":1})", h);
+      SCOPED_TRACE(route.method + " " + path + " / probe -> " + probe.body.substr(0, 300));
+      EXPECT_LT(probe.status, 500);
+      if (probe.status == 400 && probe.json.is_object())
+        if (auto e = probe.json.as_object().if_contains("errors"); e && e->is_object())
+          for (const auto& [name, v] : e->as_object())
+            if (std::find(fields.begin(), fields.end(), name) == fields.end() && name != "body" &&
+                name != "zz")
+              fields.emplace_back(name);
+      // Missing required members (routes known to take a body).
+      if (!fields.empty() && field_hints().count(route.method + " " + route.pattern)) {
+        auto r = s.request(route.method, path, "{}", h);
+        SCOPED_TRACE(route.method + " " + path + " / empty -> " + r.body.substr(0, 300));
+        if (route.method != "PUT" && route.pattern != "/api/auth/refresh") {
           EXPECT_TRUE(r.status == 400 || r.status == 422);
           EXPECT_FALSE(r.json.at("errors").as_object().empty());
         } else {
           EXPECT_LT(r.status, 500);
         }
+      }
+      const bool has_ids = route.pattern.find('{') != std::string::npos;
+      for (const auto& [name, body] : bad_bodies(fields, max_body)) {
+        auto r = s.request(route.method, path, body, h);
+        SCOPED_TRACE(route.method + " " + path + " / " + name + " -> " + std::to_string(r.status) +
+                     " " + r.body.substr(0, 300));
+        ++checked;
+        if (raw_body(route)) {
+          EXPECT_GE(r.status, 400);
+          EXPECT_LT(r.status, 500);
+          continue;
+        }
+        // A well-formed body naming a member may pass validation and then meet the absent
+        // academy or record "1" (404); malformed bodies never get that far.
+        const bool well_formed = name.find(' ') != std::string::npos && name != "invalid utf8" &&
+                                 name != "unknown field";
+        if (has_ids && well_formed)
+          EXPECT_TRUE(r.status == 400 || r.status == 422 || r.status == 404);
+        else
+          EXPECT_TRUE(r.status == 400 || r.status == 422);
+        ASSERT_TRUE(r.json.is_object());
+        EXPECT_TRUE(r.json.as_object().contains("errors"));
+        EXPECT_FALSE(r.code().empty());
       }
     }
     // Query and path metacharacters.
@@ -193,9 +184,8 @@ TEST(BadInput, EveryRouteRefusesBadInputCleanly) {
         "?lang=%27%3B--&id=1&token=1",
         "?id=%zz"};
     for (const auto& q : queries) {
-      auto r = s.request(rc.method, rc.path.substr(0, rc.path.find('?')) + q,
-                         rc.method == "GET" ? "" : R"({"zz":1})", h);
-      SCOPED_TRACE(rc.method + " " + rc.path + q + " -> " + std::to_string(r.status) + " " +
+      auto r = s.request(route.method, path + q, route.method == "GET" ? "" : R"({"zz":1})", h);
+      SCOPED_TRACE(route.method + " " + path + q + " -> " + std::to_string(r.status) + " " +
                    r.body.substr(0, 200));
       EXPECT_LT(r.status, 500);
       EXPECT_GT(r.status, 0);

@@ -5,23 +5,12 @@
 #include <set>
 
 #include "support.hpp"
+#include "world.hpp"
 
 using namespace dojova::test;
 namespace json = boost::json;
 
 namespace {
-
-struct Member {
-  long long id;
-  std::string token;
-};
-
-Member member(Service& s, const std::string& tag) {
-  auto email = unique_email(tag);
-  auto id = s.signup(email, kPassword);
-  auto r = s.login(email, kPassword);
-  return {id, r.str("access_token")};
-}
 
 std::string graduations(long long user, const std::string& ref) {
   return "/api/users/" + std::to_string(user) + "/graduations/" + ref;
@@ -77,7 +66,7 @@ TEST(Grades, EveryBeltCodeIsOnSomeLadder) {
 
 TEST(Grades, MemberRecordsAndReadsHisOwnGraduations) {
   Service s;
-  auto me = member(s, "grad");
+  auto me = person(s, "grad");
   json::object body{{"sportId", 1},
                     {"beltColor", "Blue"},
                     {"stripes", 2},
@@ -101,8 +90,8 @@ TEST(Grades, MemberRecordsAndReadsHisOwnGraduations) {
 
 TEST(Grades, NobodyWritesAnotherMembersHistory) {
   Service s;
-  auto owner = member(s, "gradowner");
-  auto other = member(s, "gradother");
+  auto owner = person(s, "gradowner");
+  auto other = person(s, "gradother");
   json::object body{
       {"sportId", 1}, {"beltColor", "White"}, {"stripes", 0}, {"dateAwarded", "2024-03-01"}};
   EXPECT_EQ(s.post(graduations(owner.id, "jjb"), body, "").status, 401);
@@ -118,7 +107,7 @@ TEST(Grades, NobodyWritesAnotherMembersHistory) {
 
 TEST(Grades, RefusesGraduationsOffTheLadder) {
   Service s;
-  auto me = member(s, "gradbad");
+  auto me = person(s, "gradbad");
   struct Case {
     const char* name;
     const char* slug;

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "support.hpp"
+#include "world.hpp"
 
 using namespace dojova::test;
 namespace json = boost::json;
@@ -94,19 +95,6 @@ std::string padded_jpeg(const std::string& jpeg, std::size_t at_least) {
   return out + jpeg.substr(2);
 }
 
-struct Account {
-  long long id = 0;
-  std::string token;
-};
-
-Account account(Service& s, const std::string& tag) {
-  Account a;
-  const std::string email = unique_email(tag);
-  a.id = s.signup(email, kPassword);
-  a.token = s.login(email, kPassword).str("access_token");
-  return a;
-}
-
 Res post_auth(Service& s, const std::string& target, const std::string& body,
               const std::string& token) {
   return s.request("POST", target, body, {{"Authorization", "Bearer " + token}});
@@ -130,7 +118,7 @@ Service* Pictures::svc = nullptr;
 
 TEST_F(Pictures, UploadAttachServeReplaceAndRemoveTheUsersPhoto) {
   auto& s = *svc;
-  const Account me = account(s, "photo");
+  const Person me = person(s, "photo");
   const std::string jpeg = fixture("small.jpg");
 
   auto p = post_auth(s, "/api/users/me/photo/presign", "", me.token);
@@ -197,7 +185,7 @@ TEST_F(Pictures, UploadAttachServeReplaceAndRemoveTheUsersPhoto) {
 
 TEST_F(Pictures, RefusedUploadsStoreNothingAndLeaveTheSlotUsable) {
   auto& s = *svc;
-  const Account me = account(s, "refused");
+  const Person me = person(s, "refused");
   const std::string jpeg = fixture("small.jpg");
   auto p = post_auth(s, "/api/users/me/photo/presign", "", me.token);
   ASSERT_EQ(p.status, 200) << p.body;
@@ -295,7 +283,7 @@ TEST_F(Pictures, RefusedUploadsStoreNothingAndLeaveTheSlotUsable) {
 
 TEST_F(Pictures, AttachOnlyOwnUploadedPicturesOnce) {
   auto& s = *svc;
-  const Account ana = account(s, "ana"), bob = account(s, "bob");
+  const Person ana = person(s, "ana"), bob = person(s, "bob");
   auto p = post_auth(s, "/api/users/me/photo/presign", "", ana.token);
   ASSERT_EQ(p.status, 200);
   const long long photo = p.json.at("data").at("photoId").as_int64();
@@ -337,7 +325,7 @@ TEST_F(Pictures, AttachOnlyOwnUploadedPicturesOnce) {
 
 TEST_F(Pictures, UploadsPassCorsAndHaveTheirOwnBodyLimit) {
   auto& s = *svc;
-  const Account me = account(s, "cors");
+  const Person me = person(s, "cors");
   auto p = post_auth(s, "/api/users/me/photo/presign", "", me.token);
   ASSERT_EQ(p.status, 200);
   const std::string target = target_of(p.str("presignedUrl"));
@@ -374,7 +362,7 @@ TEST_F(Pictures, UploadsPassCorsAndHaveTheirOwnBodyLimit) {
 
 TEST(PicturesLimits, OversizedUploadIsRefusedBeforeItIsRead) {
   Service s({"--picture-max-bytes", "65536"});
-  const Account me = account(s, "big");
+  const Person me = person(s, "big");
   auto p = post_auth(s, "/api/users/me/photo/presign", "", me.token);
   ASSERT_EQ(p.status, 200);
   const std::string target = target_of(p.str("presignedUrl"));
@@ -403,26 +391,10 @@ TEST(PicturesLimits, OversizedUploadIsRefusedBeforeItIsRead) {
 
 namespace {
 
-Account admin_account(Service& s) {
-  Account a;
-  const std::string email = unique_email("picadmin");
-  EXPECT_EQ(run_cli({"admin", "create", "--data-dir", s.data_dir().string(), "--email", email,
-                     "--password", kPassword}),
-            0);
-  a.token = s.login(email, kPassword).str("access_token");
-  return a;
-}
-
-Res call(Service& s, const std::string& method, const std::string& target, const Account& who,
-         const json::value& body = nullptr) {
-  return s.request(method, target, body.is_null() ? "" : json::serialize(body),
-                   {{"Authorization", "Bearer " + who.token}});
-}
-
 // An approved academy of `owner`; its join code in `code`.
-long long make_academy(Service& s, const Account& owner, const Account& admin,
+long long make_academy(Service& s, const Person& owner, const Person& admin,
                        const std::string& name, std::string* code = nullptr) {
-  auto d = call(
+  auto d = send(
       s, "POST", "/api/academies/draft", owner,
       json::object{
           {"name", name},
@@ -439,7 +411,7 @@ long long make_academy(Service& s, const Account& owner, const Account& admin,
                                                  {"country_code", "FR"}}}}});
   EXPECT_EQ(d.status, 201) << d.body;
   const long long id = d.json.at("data").at("id").as_int64();
-  auto v = call(s, "POST", "/api/academies/draft/" + std::to_string(id) + "/validate", admin);
+  auto v = send(s, "POST", "/api/academies/draft/" + std::to_string(id) + "/validate", admin);
   EXPECT_EQ(v.status, 200) << v.body;
   if (code) *code = std::string(v.json.at("data").at("join_code").as_string());
   return id;
@@ -447,9 +419,9 @@ long long make_academy(Service& s, const Account& owner, const Account& admin,
 
 // Presigns through `path`, uploads `jpeg`; returns {photoId, served path}.
 std::pair<long long, std::string> presign_and_upload(Service& s, const std::string& path,
-                                                     const Account& who, const std::string& jpeg,
+                                                     const Person& who, const std::string& jpeg,
                                                      const json::value& body = nullptr) {
-  auto p = call(s, "POST", path, who, body);
+  auto p = send(s, "POST", path, who, body);
   EXPECT_EQ(p.status, 200) << p.body;
   const std::string url = p.str("presignedUrl");
   EXPECT_EQ(put_jpeg(s, target_of(url), jpeg).status, 200);
@@ -460,15 +432,15 @@ std::pair<long long, std::string> presign_and_upload(Service& s, const std::stri
 
 TEST_F(Pictures, AcademyLogoAndCoverBelongToItsManagers) {
   auto& s = *svc;
-  const Account adm = admin_account(s);
-  const Account owner = account(s, "owner"), student = account(s, "student"),
-                outsider = account(s, "outsider");
+  const Person adm = admin(s);
+  const Person owner = person(s, "owner"), student = person(s, "student"),
+               outsider = person(s, "outsider");
   std::string code;
   const long long academy = make_academy(s, owner, adm, "Logo Dojo", &code);
   const long long other = make_academy(s, owner, adm, "Other Dojo");
-  ASSERT_EQ(call(s, "POST", "/api/academies/join", student, json::object{{"code", code}}).status,
+  ASSERT_EQ(send(s, "POST", "/api/academies/join", student, json::object{{"code", code}}).status,
             201);
-  ASSERT_EQ(call(s, "PUT",
+  ASSERT_EQ(send(s, "PUT",
                  "/api/academies/" + std::to_string(academy) + "/users/" +
                      std::to_string(student.id) + "/validate",
                  owner)
@@ -478,14 +450,14 @@ TEST_F(Pictures, AcademyLogoAndCoverBelongToItsManagers) {
   const std::string jpeg = fixture("small.jpg");
 
   // Members who do not manage the academy, and outsiders, can neither reserve nor attach.
-  for (const Account* who : {&student, &outsider}) {
+  for (const Person* who : {&student, &outsider}) {
     for (const std::string op : {"/photo/presign", "/cover/presign"}) {
-      auto r = call(s, "POST", base + op, *who);
+      auto r = send(s, "POST", base + op, *who);
       EXPECT_TRUE(r.status == 403 || r.status == 404) << op << " " << r.body;
     }
   }
   auto [logo, logo_served] = presign_and_upload(s, base + "/photo/presign", owner, jpeg);
-  auto stolen = call(s, "POST", base + "/photo", student,
+  auto stolen = send(s, "POST", base + "/photo", student,
                      json::object{{"academyId", academy}, {"photoId", logo}});
   EXPECT_EQ(stolen.status, 403) << stolen.body;
   EXPECT_EQ(s.get(logo_served).status, 404);
@@ -496,32 +468,32 @@ TEST_F(Pictures, AcademyLogoAndCoverBelongToItsManagers) {
            {base + "/cover", {{"photoId", logo}}},
            {other_base + "/photo", {{"academyId", other}, {"photoId", logo}}},
            {"/api/users/me/photo", {{"photoId", logo}}}}) {
-    auto r = call(s, "POST", path, owner, body);
+    auto r = send(s, "POST", path, owner, body);
     EXPECT_EQ(r.status, 409) << path << " " << r.body;
     EXPECT_EQ(r.code(), "picture_wrong_purpose");
   }
-  auto mismatch = call(s, "POST", base + "/photo", owner,
+  auto mismatch = send(s, "POST", base + "/photo", owner,
                        json::object{{"academyId", other}, {"photoId", logo}});
   EXPECT_EQ(mismatch.status, 400) << mismatch.body;
 
-  auto a = call(s, "POST", base + "/photo", owner,
+  auto a = send(s, "POST", base + "/photo", owner,
                 json::object{{"academyId", academy}, {"photoId", logo}});
   ASSERT_EQ(a.status, 200) << a.body;
   EXPECT_EQ(a.json.at("data").at("academy").at("profile_picture_url").as_string(),
             kPublic + logo_served);
   EXPECT_EQ(s.get(logo_served).body, jpeg);
-  EXPECT_EQ(call(s, "GET", base, student).json.at("data").at("profile_picture_url").as_string(),
+  EXPECT_EQ(send(s, "GET", base, student).json.at("data").at("profile_picture_url").as_string(),
             kPublic + logo_served);
 
   // Cover: the content type asked for must be JPEG; an administrator may set it.
   EXPECT_EQ(
-      call(s, "POST", base + "/cover/presign", owner, json::object{{"contentType", "image/png"}})
+      send(s, "POST", base + "/cover/presign", owner, json::object{{"contentType", "image/png"}})
           .status,
       400);
   const std::string wide = fixture("progressive.jpg");
   auto [cover, cover_served] = presign_and_upload(s, base + "/cover/presign", adm, wide,
                                                   json::object{{"contentType", "image/jpeg"}});
-  auto c = call(s, "POST", base + "/cover", adm, json::object{{"photoId", cover}});
+  auto c = send(s, "POST", base + "/cover", adm, json::object{{"photoId", cover}});
   ASSERT_EQ(c.status, 200) << c.body;
   EXPECT_EQ(c.json.at("data").at("academy").at("coverPictureUrl").as_string(),
             kPublic + cover_served);
@@ -529,35 +501,34 @@ TEST_F(Pictures, AcademyLogoAndCoverBelongToItsManagers) {
 
   // A new logo replaces the old one; removing the logo leaves the cover alone.
   auto [logo2, logo2_served] = presign_and_upload(s, base + "/photo/presign", owner, wide);
-  ASSERT_EQ(call(s, "POST", base + "/photo", owner,
+  ASSERT_EQ(send(s, "POST", base + "/photo", owner,
                  json::object{{"academyId", academy}, {"photoId", logo2}})
                 .status,
             200);
   EXPECT_EQ(s.get(logo_served).status, 404);
   EXPECT_FALSE(fs::exists(s.data_dir() / logo_served.substr(1)));
-  EXPECT_EQ(call(s, "DELETE", base + "/photo", student).status, 403);
-  auto d = call(s, "DELETE", base + "/photo", owner, json::object{{"academyId", academy}});
+  EXPECT_EQ(send(s, "DELETE", base + "/photo", student).status, 403);
+  auto d = send(s, "DELETE", base + "/photo", owner, json::object{{"academyId", academy}});
   ASSERT_EQ(d.status, 200) << d.body;
   EXPECT_TRUE(d.json.at("data").at("academy").at("profile_picture_url").is_null());
   EXPECT_EQ(s.get(logo2_served).status, 404);
   EXPECT_FALSE(fs::exists(s.data_dir() / logo2_served.substr(1)));
   EXPECT_EQ(s.get(cover_served).status, 200);
-  auto dc = call(s, "DELETE", base + "/cover", owner);
+  auto dc = send(s, "DELETE", base + "/cover", owner);
   ASSERT_EQ(dc.status, 200) << dc.body;
   EXPECT_TRUE(dc.json.at("data").at("academy").at("coverPictureUrl").is_null());
   EXPECT_EQ(s.get(cover_served).status, 404);
-  EXPECT_EQ(call(s, "POST", "/api/academies/999999/photo/presign", owner).status, 404);
+  EXPECT_EQ(send(s, "POST", "/api/academies/999999/photo/presign", owner).status, 404);
 }
 
 TEST_F(Pictures, ManagedMembersPhotoIsSetByTheAcademysManagers) {
   auto& s = *svc;
-  const Account adm = admin_account(s);
-  const Account owner = account(s, "mowner"), kid = account(s, "kid"),
-                member = account(s, "member");
+  const Person adm = admin(s);
+  const Person owner = person(s, "mowner"), kid = person(s, "kid"), member = person(s, "member");
   std::string code;
   const long long academy = make_academy(s, owner, adm, "Kids Dojo", &code);
-  for (const Account* who : {&kid, &member})
-    ASSERT_EQ(call(s, "POST", "/api/academies/join", *who, json::object{{"code", code}}).status,
+  for (const Person* who : {&kid, &member})
+    ASSERT_EQ(send(s, "POST", "/api/academies/join", *who, json::object{{"code", code}}).status,
               201);
   // No route creates managed accounts yet: mark one by hand.
   const std::string sql =
@@ -568,12 +539,12 @@ TEST_F(Pictures, ManagedMembersPhotoIsSetByTheAcademysManagers) {
   const std::string base = "/api/academies/" + std::to_string(academy) + "/users/";
   const std::string kid_photo = base + std::to_string(kid.id) + "/photo";
 
-  EXPECT_EQ(call(s, "POST", kid_photo + "/presign", member).status, 403);
-  auto regular = call(s, "POST", base + std::to_string(member.id) + "/photo/presign", owner);
+  EXPECT_EQ(send(s, "POST", kid_photo + "/presign", member).status, 403);
+  auto regular = send(s, "POST", base + std::to_string(member.id) + "/photo/presign", owner);
   EXPECT_EQ(regular.status, 404) << regular.body;
 
   auto [photo, served] = presign_and_upload(s, kid_photo + "/presign", owner, fixture("small.jpg"));
-  auto a = call(s, "POST", kid_photo, owner, json::object{{"photoId", photo}});
+  auto a = send(s, "POST", kid_photo, owner, json::object{{"photoId", photo}});
   ASSERT_EQ(a.status, 200) << a.body;
   EXPECT_EQ(a.json.at("data").at("user").at("profilePictureUrl").as_string(), kPublic + served);
   EXPECT_EQ(s.get(served).status, 200);
@@ -581,12 +552,12 @@ TEST_F(Pictures, ManagedMembersPhotoIsSetByTheAcademysManagers) {
   // The member's own photo takes the same place: the academy's one goes.
   auto [own, own_served] =
       presign_and_upload(s, "/api/users/me/photo/presign", kid, fixture("progressive.jpg"));
-  ASSERT_EQ(call(s, "POST", "/api/users/me/photo", kid, json::object{{"photoId", own}}).status,
+  ASSERT_EQ(send(s, "POST", "/api/users/me/photo", kid, json::object{{"photoId", own}}).status,
             200);
   EXPECT_EQ(s.get(served).status, 404);
   EXPECT_FALSE(fs::exists(s.data_dir() / served.substr(1)));
 
-  auto d = call(s, "DELETE", kid_photo, owner);
+  auto d = send(s, "DELETE", kid_photo, owner);
   ASSERT_EQ(d.status, 200) << d.body;
   EXPECT_TRUE(d.json.at("data").at("user").at("profilePictureUrl").is_null());
   EXPECT_EQ(s.get(own_served).status, 404);

@@ -1,9 +1,8 @@
 #include "academies/access.hpp"
 
-#include <charconv>
-
 #include "addresses/addresses.hpp"
 #include "storage/db.hpp"
+#include "users/users.hpp"
 
 namespace dojova::academies {
 
@@ -11,53 +10,6 @@ using storage::get_i64;
 using storage::get_opt_i64;
 using storage::get_opt_str;
 using storage::get_str;
-
-std::optional<Membership> membership(soci::session& s, std::int64_t academy_id,
-                                     std::int64_t user_id) {
-  soci::rowset<soci::row> rs =
-      (s.prepare << "SELECT role, status FROM user_roles WHERE academy_id = :a AND user_id = :u",
-       soci::use(academy_id), soci::use(user_id));
-  for (const auto& r : rs) return Membership{get_str(r, 0), get_str(r, 1)};
-  return std::nullopt;
-}
-
-std::optional<std::int64_t> main_owner(soci::session& s, std::int64_t academy_id, bool* found) {
-  if (found) *found = false;
-  soci::rowset<soci::row> rs =
-      (s.prepare << "SELECT owner_id FROM academies WHERE id = :a", soci::use(academy_id));
-  for (const auto& r : rs) {
-    if (found) *found = true;
-    return get_opt_i64(r, 0);
-  }
-  return std::nullopt;
-}
-
-bool exists(soci::session& s, std::int64_t academy_id) {
-  bool found = false;
-  main_owner(s, academy_id, &found);
-  return found;
-}
-
-void require_academy_manager(soci::session& s, std::int64_t academy_id, const Caller& caller) {
-  if (!exists(s, academy_id)) throw ApiError(404, "academy_not_found");
-  if (caller.is_admin) return;
-  auto m = membership(s, academy_id, caller.user_id);
-  if (!m || !m->owner()) throw ApiError(403, "forbidden");
-}
-
-void require_academy_staff(soci::session& s, std::int64_t academy_id, const Caller& caller) {
-  if (!exists(s, academy_id)) throw ApiError(404, "academy_not_found");
-  if (caller.is_admin) return;
-  auto m = membership(s, academy_id, caller.user_id);
-  if (!m || !m->staff()) throw ApiError(403, "forbidden");
-}
-
-void require_academy_member(soci::session& s, std::int64_t academy_id, const Caller& caller) {
-  if (!exists(s, academy_id)) throw ApiError(404, "academy_not_found");
-  if (caller.is_admin) return;
-  auto m = membership(s, academy_id, caller.user_id);
-  if (!m || !m->validated()) throw ApiError(404, "academy_not_found");
-}
 
 namespace {
 
@@ -137,6 +89,8 @@ json::object academy_json(soci::session& s, std::int64_t academy_id, const Calle
   a["enable_competition_filtering"] = flag(20);
   a["onboarding_completed"] = flag(21);
   a["profile_picture_id"] = opt_int(r, 22);
+  // Both spellings stay: the service's own tests read profile_picture_url and the end-to-end
+  // tests profilePictureUrl (the client itself accepts either).
   a["profilePictureUrl"] = opt_text(r, 23);
   a["profile_picture_url"] = opt_text(r, 23);
   a["coverPictureId"] = opt_int(r, 24);
@@ -149,15 +103,10 @@ json::object academy_json(soci::session& s, std::int64_t academy_id, const Calle
   return a;
 }
 
-std::int64_t path_id(const Request& req, const char* name, const char* not_found_code) {
-  auto it = req.params.find(name);
-  if (it == req.params.end()) throw ApiError(404, not_found_code);
-  const std::string& text = it->second;
-  std::int64_t v = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || end != text.data() + text.size() || v <= 0)
-    throw ApiError(404, not_found_code);
-  return v;
-}
+namespace {
+// Users embed the academy record without importing this family (it builds on users).
+[[maybe_unused]] const bool academy_record_provided =
+    (users::provide_academy_record(&academy_json), true);
+}  // namespace
 
 }  // namespace dojova::academies

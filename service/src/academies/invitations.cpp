@@ -2,9 +2,9 @@
 // whoever joins with it from the invited address comes in with the invited role, already
 // approved (see the join route).
 #include "academies/access.hpp"
-#include "academies/fields.hpp"
 #include "academies/routes.hpp"
 #include "app/context.hpp"
+#include "server/fields.hpp"
 #include "server/validate.hpp"
 #include "storage/db.hpp"
 
@@ -104,10 +104,10 @@ Response create(AppContext& ctx, Request& req) {
 
 RouteTable invitation_routes(AppContext& ctx) {
   RouteTable t;
-  t.push_back({"POST", "/api/academies/{a}/invitations",
+  t.push_back({"POST", "/api/academies/{a}/invitations", Policy::manager,
                [&ctx](Request& req) { return create(ctx, req); }});
   // getInvitations, optionally of one status.
-  t.push_back({"GET", "/api/academies/{a}/invitations", [&ctx](Request& req) {
+  t.push_back({"GET", "/api/academies/{a}/invitations", Policy::manager, [&ctx](Request& req) {
                  auto academy_id = path_id(req, "a", "academy_not_found");
                  std::string status = trim(req.q("status").value_or(""));
                  if (!status.empty() && status != "pending" && status != "accepted" &&
@@ -129,7 +129,7 @@ RouteTable invitation_routes(AppContext& ctx) {
                    return out;
                  }));
                }});
-  t.push_back({"GET", "/api/academies/{a}/invitations/{i}", [&ctx](Request& req) {
+  t.push_back({"GET", "/api/academies/{a}/invitations/{i}", Policy::manager, [&ctx](Request& req) {
                  auto academy_id = path_id(req, "a", "academy_not_found");
                  auto id = path_id(req, "i", "invitation_not_found");
                  return Response::data(ctx.db->read([&](soci::session& s) {
@@ -140,7 +140,7 @@ RouteTable invitation_routes(AppContext& ctx) {
                  }));
                }});
   // updateInvitation: the role of a pending invitation, or cancelling / reopening it.
-  t.push_back({"PUT", "/api/academies/{a}/invitations/{i}", [&ctx](Request& req) {
+  t.push_back({"PUT", "/api/academies/{a}/invitations/{i}", Policy::manager, [&ctx](Request& req) {
                  auto academy_id = path_id(req, "a", "academy_not_found");
                  auto id = path_id(req, "i", "invitation_not_found");
                  Body b(req, {"role", "status"});
@@ -163,18 +163,19 @@ RouteTable invitation_routes(AppContext& ctx) {
                    return *find(s, academy_id, id);
                  }));
                }});
-  t.push_back({"DELETE", "/api/academies/{a}/invitations/{i}", [&ctx](Request& req) {
-                 auto academy_id = path_id(req, "a", "academy_not_found");
-                 auto id = path_id(req, "i", "invitation_not_found");
-                 Body b(req, {});
-                 b.done();
-                 ctx.db->write([&](soci::session& s) {
-                   require_academy_manager(s, academy_id, req.user());
-                   if (!find(s, academy_id, id)) throw ApiError(404, "invitation_not_found");
-                   s << "DELETE FROM invitations WHERE id = :id", soci::use(id);
-                 });
-                 return Response::data(nullptr);
-               }});
+  t.push_back(
+      {"DELETE", "/api/academies/{a}/invitations/{i}", Policy::manager, [&ctx](Request& req) {
+         auto academy_id = path_id(req, "a", "academy_not_found");
+         auto id = path_id(req, "i", "invitation_not_found");
+         Body b(req, {});
+         b.done();
+         ctx.db->write([&](soci::session& s) {
+           require_academy_manager(s, academy_id, req.user());
+           if (!find(s, academy_id, id)) throw ApiError(404, "invitation_not_found");
+           s << "DELETE FROM invitations WHERE id = :id", soci::use(id);
+         });
+         return Response::data(nullptr);
+       }});
   return t;
 }
 

@@ -7,11 +7,13 @@
 #include <set>
 
 #include "academies/access.hpp"
-#include "academies/fields.hpp"
 #include "academies/routes.hpp"
 #include "app/context.hpp"
+#include "server/fields.hpp"
 #include "server/validate.hpp"
 #include "storage/db.hpp"
+#include "storage/dialect.hpp"
+#include "storage/query.hpp"
 #include "users/users.hpp"
 
 namespace dojova::academies {
@@ -30,48 +32,36 @@ std::string lower(std::string s) {
 
 // ---- the member list ----
 
-struct Member {
-  json::object record;
-  std::string first, last, email, birthday, belt, gender, role, status;
-  std::int64_t joined = 0, id = 0;
-};
+// The member columns: the user's (kUserColumns) and his membership here, under names of their own
+// (the user has a role and a status too).
+const std::string kMemberColumns =
+    std::string("SELECT ") + users::kUserColumns +
+    ", m.role AS member_role, m.status AS member_status, m.created_at AS member_since, "
+    "m.updated_at AS member_updated";
+const std::string kMemberSelect =
+    kMemberColumns + " FROM user_roles m JOIN users u ON u.id = m.user_id WHERE m.academy_id = :a";
 
-const char* const kMemberQuery =
-    ", m.role, m.status, m.created_at, m.updated_at FROM user_roles m JOIN users u ON u.id = "
-    "m.user_id WHERE m.academy_id = :a";
-
-Member member_of_row(const soci::row& r, std::int64_t academy_id) {
-  Member m;
-  m.record = users::record(r, 0);
-  const std::size_t x = 22;  // first column after the user's
-  m.role = get_str(r, x);
-  m.status = get_str(r, x + 1);
-  m.joined = get_i64(r, x + 2);
-  m.id = get_i64(r, 0);
-  m.first = get_str(r, 2);
-  m.last = get_str(r, 3);
-  m.email = get_str(r, 1);
-  m.birthday = get_opt_str(r, 8).value_or("");
-  m.gender = get_opt_str(r, 11).value_or("");
-  m.belt = get_opt_str(r, 12).value_or("");
-  // A list shows the member as this academy sees him: his entry here, nothing of elsewhere.
+// The `User` record of a member as this academy sees him: his entry here, nothing of elsewhere.
+json::object member_record(const storage::Query& q, std::int64_t academy_id) {
+  json::object record = users::record(q);
   json::array roles;
-  roles.push_back(users::role_entry(academy_id, m.role, m.status, m.joined, get_i64(r, x + 3)));
-  m.record["user_roles"] = std::move(roles);
-  m.record["grade"] = m.belt.empty() ? json::value(nullptr) : json::value(m.belt);
-  m.record["activeMembership"] = nullptr;
-  m.record["hasActiveSubscription"] = false;
-  m.record.erase("mfa_enabled");
-  return m;
+  roles.push_back(users::role_entry(academy_id, q.str("member_role"), q.str("member_status"),
+                                    q.i64("member_since"), q.i64("member_updated")));
+  record["user_roles"] = std::move(roles);
+  const std::string belt = q.str("belt_color");
+  record["grade"] = belt.empty() ? json::value(nullptr) : json::value(belt);
+  record["activeMembership"] = nullptr;
+  record["hasActiveSubscription"] = false;
+  record.erase("mfa_enabled");
+  return record;
 }
 
 std::optional<json::object> member_json(soci::session& s, std::int64_t academy_id,
                                         std::int64_t user_id) {
-  soci::rowset<soci::row> rs = (s.prepare << std::string("SELECT ") + users::kUserColumns +
-                                                 kMemberQuery + " AND m.user_id = :u",
-                                soci::use(academy_id), soci::use(user_id));
-  for (const auto& r : rs) return member_of_row(r, academy_id).record;
-  return std::nullopt;
+  storage::Query q(s, kMemberSelect + " AND m.user_id = :u");
+  q.bind("a", academy_id).bind("u", user_id);
+  if (!q.next()) return std::nullopt;
+  return member_record(q, academy_id);
 }
 
 std::vector<std::string> split_list(const std::string& text) {
@@ -174,14 +164,77 @@ Filters read_filters(const Request& req) {
   return f;
 }
 
-// The rank of a belt on the reference ladder (the first sport's), for ordering by grade.
-std::map<std::string, int> belt_ranks(soci::session& s) {
-  std::map<std::string, int> ranks;
-  soci::rowset<soci::row> rs =
-      (s.prepare << "SELECT g.code, MIN(g.sort_order) FROM grades g JOIN sports sp ON sp.id = "
-                    "g.sport_id WHERE sp.id = (SELECT MIN(id) FROM sports) GROUP BY g.code");
-  for (const auto& r : rs) ranks[lower(get_str(r, 0))] = static_cast<int>(get_i64(r, 1));
-  return ranks;
+// The filters as SQL over kMemberSelect, and their binds.
+struct MemberQuery {
+  std::string where, order;
+  bool reads_users = false;  // a filter looks at the user's own columns
+  std::vector<std::pair<const char*, std::string>> texts;
+  std::vector<std::pair<const char*, std::int64_t>> numbers;
+
+  void bind(storage::Query& q) const {
+    for (const auto& [name, v] : texts) q.bind(name, v);
+    for (const auto& [name, v] : numbers) q.bind(name, v);
+  }
+};
+
+std::string json_texts(const std::set<std::string>& values) {
+  json::array a;
+  for (const auto& v : values) a.emplace_back(v);
+  return json::serialize(a);
+}
+
+MemberQuery member_query(storage::Backend backend, const Filters& f) {
+  MemberQuery m;
+  if (!f.role.empty()) {
+    m.where += " AND m.role = :role";
+    m.texts.emplace_back("role", f.role);
+  }
+  if (!f.gender.empty()) {
+    m.where += " AND LOWER(COALESCE(u.gender, '')) = :gender";
+    m.texts.emplace_back("gender", f.gender);
+  }
+  if (!f.grades.empty()) {
+    m.where +=
+        " AND " + storage::in_json_list(backend, "LOWER(COALESCE(u.belt_color, ''))", "grades");
+    m.texts.emplace_back("grades", json_texts(f.grades));
+  }
+  if (!f.statuses.empty()) {
+    m.where += " AND " + storage::in_json_list(backend, "m.status", "statuses");
+    m.texts.emplace_back("statuses", json_texts(f.statuses));
+  }
+  if (f.years) {
+    // The year is the birthday's first four characters, when they are digits.
+    m.where +=
+        " AND " + storage::leading_year(backend, "u.birthday") + " BETWEEN :from_year AND :to_year";
+    m.numbers.emplace_back("from_year", f.years->first);
+    m.numbers.emplace_back("to_year", f.years->second);
+  }
+  if (!f.q.empty()) {
+    m.where +=
+        " AND INSTR(LOWER(u.first_name || ' ' || u.last_name || ' ' || u.last_name || ' ' || "
+        "u.first_name || ' ' || u.email), :q) > 0";
+    m.texts.emplace_back("q", f.q);
+  }
+  m.reads_users = !f.gender.empty() || !f.grades.empty() || f.years || !f.q.empty();
+  const char* dir = f.desc ? " DESC" : "";
+  std::string first;
+  if (f.order_by == "firstName")
+    first = "LOWER(u.first_name)";
+  else if (f.order_by == "birthday")
+    first = "COALESCE(u.birthday, '')";
+  else if (f.order_by == "grade")
+    // The belt's rank on the reference ladder (the first sport's); unknown belts first.
+    first =
+        "COALESCE((SELECT MIN(g.sort_order) FROM grades g WHERE g.sport_id = (SELECT MIN(id) "
+        "FROM sports) AND LOWER(g.code) = LOWER(COALESCE(u.belt_color, ''))), -1)";
+  else if (f.order_by == "createdAt")
+    first = "m.created_at";
+  // Ties always fall back to last name, first name and id, so pages never overlap.
+  m.order = " ORDER BY ";
+  if (!first.empty()) m.order += first + dir + ", ";
+  m.order +=
+      std::string("LOWER(u.last_name)") + dir + ", LOWER(u.first_name)" + dir + ", u.id" + dir;
+  return m;
 }
 
 Response list_members(AppContext& ctx, Request& req) {
@@ -190,55 +243,34 @@ Response list_members(AppContext& ctx, Request& req) {
   const Caller caller = req.user();
   auto [page, total] = ctx.db->read([&](soci::session& s) {
     require_academy_staff(s, academy_id, caller);
-    std::vector<Member> all;
-    soci::rowset<soci::row> rs =
-        (s.prepare << std::string("SELECT ") + users::kUserColumns + kMemberQuery,
-         soci::use(academy_id));
-    for (const auto& r : rs) {
-      Member m = member_of_row(r, academy_id);
-      if (!f.role.empty() && m.role != f.role) continue;
-      if (!f.gender.empty() && lower(m.gender) != f.gender) continue;
-      if (!f.grades.empty() && !f.grades.count(lower(m.belt))) continue;
-      if (!f.statuses.empty() && !f.statuses.count(m.status)) continue;
-      if (f.years) {
-        auto year = m.birthday.size() >= 4 ? small_int(m.birthday.substr(0, 4)) : std::nullopt;
-        if (!year || *year < f.years->first || *year > f.years->second) continue;
-      }
-      if (!f.q.empty()) {
-        std::string hay =
-            lower(m.first + " " + m.last + " " + m.last + " " + m.first + " " + m.email);
-        if (hay.find(f.q) == std::string::npos) continue;
-      }
-      all.push_back(std::move(m));
+    // Filtered, ordered, counted and paged by the store; records are built for the page only.
+    const MemberQuery mq = member_query(storage::backend_of(s), f);
+    std::int64_t count = 0;
+    {
+      // Memberships alone answer the count unless a filter reads the users' own columns.
+      storage::Query q(s, std::string("SELECT COUNT(*) AS n FROM user_roles m ") +
+                              (mq.reads_users ? "JOIN users u ON u.id = m.user_id " : "") +
+                              "WHERE m.academy_id = :a" + mq.where);
+      q.bind("a", academy_id);
+      mq.bind(q);
+      if (q.next()) count = q.i64("n");
     }
-    std::map<std::string, int> ranks;
-    if (f.order_by == "grade") ranks = belt_ranks(s);
-    auto rank = [&](const Member& m) {
-      auto it = ranks.find(lower(m.belt));
-      return it == ranks.end() ? -1 : it->second;
-    };
-    // Ties always fall back to last name, first name and id, so pages never overlap.
-    auto key = [&](const Member& m) {
-      return std::make_tuple(lower(m.last), lower(m.first), m.id);
-    };
-    std::stable_sort(all.begin(), all.end(), [&](const Member& a, const Member& b) {
-      int c = 0;
-      if (f.order_by == "firstName")
-        c = lower(a.first).compare(lower(b.first));
-      else if (f.order_by == "birthday")
-        c = a.birthday.compare(b.birthday);
-      else if (f.order_by == "grade")
-        c = rank(a) - rank(b);
-      else if (f.order_by == "createdAt")
-        c = a.joined < b.joined ? -1 : a.joined > b.joined ? 1 : 0;
-      if (c != 0) return f.desc ? c > 0 : c < 0;
-      return f.desc ? key(b) < key(a) : key(a) < key(b);
-    });
+    // In a large academy, a page in name order is read along the users' name index, stopping
+    // after the page, instead of sorting every member first; a small one is cheaper to sort.
+    const bool along_name_index = f.order_by == "lastName" && count >= 1000;
+    const std::string from =
+        along_name_index
+            ? " FROM users u" + storage::join_left_first(storage::backend_of(s)) +
+                  "user_roles m ON m.user_id = u.id AND m.academy_id = :a WHERE 1 = 1"
+            : " FROM user_roles m JOIN users u ON u.id = m.user_id WHERE m.academy_id = :a";
     json::array out;
-    std::size_t from = static_cast<std::size_t>(f.page - 1) * static_cast<std::size_t>(f.limit);
-    for (std::size_t i = from; i < all.size() && i < from + static_cast<std::size_t>(f.limit); ++i)
-      out.push_back(std::move(all[i].record));
-    return std::make_pair(std::move(out), all.size());
+    storage::Query q(s,
+                     kMemberColumns + from + mq.where + mq.order + " LIMIT :limit OFFSET :offset");
+    q.bind("a", academy_id);
+    mq.bind(q);
+    q.bind("limit", f.limit).bind("offset", static_cast<std::int64_t>(f.page - 1) * f.limit);
+    while (q.next()) out.push_back(member_record(q, academy_id));
+    return std::make_pair(std::move(out), count);
   });
   json::object meta{{"total", total}, {"page", f.page}, {"per_page", f.limit}};
   return Response::data(std::move(page), 200, json::object{{"meta", std::move(meta)}});
@@ -451,26 +483,26 @@ Response user_by_id(AppContext& ctx, Request& req) {
 
 RouteTable member_routes(AppContext& ctx) {
   RouteTable t;
-  t.push_back(
-      {"GET", "/api/academies/{a}/users", [&ctx](Request& req) { return list_members(ctx, req); }});
-  t.push_back({"PUT", "/api/academies/{a}/users/{u}/promote-to-professor",
+  t.push_back({"GET", "/api/academies/{a}/users", Policy::teaching_team,
+               [&ctx](Request& req) { return list_members(ctx, req); }});
+  t.push_back({"PUT", "/api/academies/{a}/users/{u}/promote-to-professor", Policy::manager,
                [&ctx](Request& req) { return member_op(ctx, req, Op::promote); }});
-  t.push_back({"PUT", "/api/academies/{a}/users/{u}/demote-to-student",
+  t.push_back({"PUT", "/api/academies/{a}/users/{u}/demote-to-student", Policy::manager,
                [&ctx](Request& req) { return member_op(ctx, req, Op::demote); }});
-  t.push_back({"PUT", "/api/academies/{a}/users/{u}/validate",
+  t.push_back({"PUT", "/api/academies/{a}/users/{u}/validate", Policy::manager,
                [&ctx](Request& req) { return member_op(ctx, req, Op::validate); }});
-  t.push_back({"PUT", "/api/academies/{a}/users/{u}/block",
+  t.push_back({"PUT", "/api/academies/{a}/users/{u}/block", Policy::manager,
                [&ctx](Request& req) { return member_op(ctx, req, Op::block); }});
-  t.push_back({"DELETE", "/api/academies/{a}/users/{u}",
+  t.push_back({"DELETE", "/api/academies/{a}/users/{u}", Policy::manager,
                [&ctx](Request& req) { return member_op(ctx, req, Op::exclude); }});
-  t.push_back({"POST", "/api/academies/{a}/owners",
+  t.push_back({"POST", "/api/academies/{a}/owners", Policy::main_owner,
                [&ctx](Request& req) { return owner_op(ctx, req, Op::assign_owner, "userId"); }});
-  t.push_back({"POST", "/api/academies/{a}/owners/remove",
+  t.push_back({"POST", "/api/academies/{a}/owners/remove", Policy::main_owner,
                [&ctx](Request& req) { return owner_op(ctx, req, Op::remove_owner, "userId"); }});
-  t.push_back({"PUT", "/api/academies/{a}/owners/switch-main",
+  t.push_back({"PUT", "/api/academies/{a}/owners/switch-main", Policy::main_owner,
                [&ctx](Request& req) { return owner_op(ctx, req, Op::switch_main, "newOwnerId"); }});
-  t.push_back(
-      {"GET", "/api/users/{userId}", [&ctx](Request& req) { return user_by_id(ctx, req); }});
+  t.push_back({"GET", "/api/users/{userId}", Policy::academy_member,
+               [&ctx](Request& req) { return user_by_id(ctx, req); }});
   return t;
 }
 

@@ -7,10 +7,10 @@
 #include <cctype>
 
 #include "academies/access.hpp"
-#include "academies/fields.hpp"
 #include "addresses/addresses.hpp"
 #include "app/context.hpp"
 #include "auth/crypto.hpp"
+#include "server/fields.hpp"
 #include "server/validate.hpp"
 #include "storage/db.hpp"
 
@@ -365,7 +365,7 @@ RouteTable routes(AppContext& ctx) {
   RouteTable t;
   // getAcademies: administrators see every academy (drafts included, for review); everyone
   // else the academies he holds a membership in, whatever its status.
-  t.push_back({"GET", "/api/academies", [&ctx](Request& req) {
+  t.push_back({"GET", "/api/academies", Policy::signed_in, [&ctx](Request& req) {
                  const Caller caller = req.user();
                  return Response::data(ctx.db->read([&](soci::session& s) {
                    std::vector<std::int64_t> ids;
@@ -389,7 +389,7 @@ RouteTable routes(AppContext& ctx) {
   // getAcademyById: members (any status: a pending or blocked member still sees which academy
   // he waits for) and administrators. Everyone else gets 404, so an academy's existence is
   // never revealed.
-  t.push_back({"GET", "/api/academies/{a}", [&ctx](Request& req) {
+  t.push_back({"GET", "/api/academies/{a}", Policy::membership, [&ctx](Request& req) {
                  auto id = path_id(req, "a", "academy_not_found");
                  const Caller caller = req.user();
                  return Response::data(ctx.db->read([&](soci::session& s) {
@@ -399,7 +399,7 @@ RouteTable routes(AppContext& ctx) {
                  }));
                }});
   // createAcademy: administrators; a validated academy without owner until one is named.
-  t.push_back({"POST", "/api/academies",
+  t.push_back({"POST", "/api/academies", Policy::platform_admin,
                [&ctx](Request& req) {
                  Body b(req, kAcademyMembers);
                  auto raw = raw_object(req);
@@ -417,10 +417,10 @@ RouteTable routes(AppContext& ctx) {
                },
                RouteOptions{Access::admin}});
   // createDraftAcademy: any signed-in user; he becomes the main owner of the request.
-  t.push_back(
-      {"POST", "/api/academies/draft", [&ctx](Request& req) { return create_draft(ctx, req); }});
+  t.push_back({"POST", "/api/academies/draft", Policy::signed_in,
+               [&ctx](Request& req) { return create_draft(ctx, req); }});
   // validateDraftAcademy: the platform approves the request and tells the owner.
-  t.push_back({"POST", "/api/academies/draft/{a}/validate",
+  t.push_back({"POST", "/api/academies/draft/{a}/validate", Policy::platform_admin,
                [&ctx](Request& req) {
                  auto id = path_id(req, "a", "academy_not_found");
                  Body b(req, {});
@@ -455,9 +455,10 @@ RouteTable routes(AppContext& ctx) {
                },
                RouteOptions{Access::admin}});
   // joinAcademyWithCode
-  t.push_back({"POST", "/api/academies/join", [&ctx](Request& req) { return join(ctx, req); }});
+  t.push_back({"POST", "/api/academies/join", Policy::signed_in,
+               [&ctx](Request& req) { return join(ctx, req); }});
   // updateAcademy: owners and administrators; only the members sent change.
-  t.push_back({"PUT", "/api/academies/{a}", [&ctx](Request& req) {
+  t.push_back({"PUT", "/api/academies/{a}", Policy::manager, [&ctx](Request& req) {
                  auto id = path_id(req, "a", "academy_not_found");
                  Body b(req, kAcademyMembers);
                  auto raw = raw_object(req);
@@ -473,7 +474,7 @@ RouteTable routes(AppContext& ctx) {
                  return Response::data(std::move(updated));
                }});
   // deleteAcademy: administrators; memberships, places, sports and invitations go with it.
-  t.push_back({"DELETE", "/api/academies/{a}",
+  t.push_back({"DELETE", "/api/academies/{a}", Policy::platform_admin,
                [&ctx](Request& req) {
                  auto id = path_id(req, "a", "academy_not_found");
                  Body b(req, {});

@@ -16,6 +16,8 @@ RouteTable routes(AppContext& ctx);
 // GET /api/users/{id}.
 RouteTable member_routes(AppContext& ctx);
 RouteTable invitation_routes(AppContext& ctx);
+// Academy logo and cover, and the photos of the members the academy manages.
+RouteTable picture_routes(AppContext& ctx);
 
 // The demo academy with its members (idempotent); prints its join code.
 void seed_demo(AppContext& ctx, std::ostream& out);

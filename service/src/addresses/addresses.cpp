@@ -4,10 +4,10 @@
 
 #include <array>
 
-#include "academies/access.hpp"
-#include "academies/fields.hpp"
 #include "app/context.hpp"
+#include "server/fields.hpp"
 #include "storage/db.hpp"
+#include "tenancy/tenancy.hpp"
 
 namespace dojova::addresses {
 
@@ -69,7 +69,7 @@ const std::initializer_list<const char*> kMembers = {
 std::optional<std::string> detail(Body& b, const char* name, std::size_t max) {
   auto v = b.text(name, false, max);
   if (!v) return std::nullopt;
-  return academies::trim(*v);
+  return trim(*v);
 }
 
 }  // namespace
@@ -78,14 +78,14 @@ AddressInput read(const json::object& o, Body& b, bool full) {
   AddressInput a;
   if (full || b.has("name")) {
     a.name = b.text("name", true, 150);
-    if (a.name) a.name = academies::trim(*a.name);
+    if (a.name) a.name = trim(*a.name);
   }
   if (full || b.has("place_id")) {
     a.place_id = b.text("place_id", true, 255);
-    if (a.place_id) a.place_id = academies::trim(*a.place_id);
+    if (a.place_id) a.place_id = trim(*a.place_id);
   }
-  a.description = academies::multiline(o, b, "description", 1000);
-  if (a.description) a.description = academies::trim(*a.description);
+  a.description = multiline(o, b, "description", 1000);
+  if (a.description) a.description = trim(*a.description);
   a.is_primary = b.boolean("is_primary", false);
   a.formatted_address = detail(b, "formatted_address", 500);
   a.street_number = detail(b, "street_number", 50);
@@ -94,8 +94,8 @@ AddressInput read(const json::object& o, Body& b, bool full) {
   a.postal_code = detail(b, "postal_code", 30);
   a.country = detail(b, "country", 100);
   a.country_code = detail(b, "country_code", 10);
-  a.latitude = academies::number(o, b, "latitude", -90, 90);
-  a.longitude = academies::number(o, b, "longitude", -180, 180);
+  a.latitude = number(o, b, "latitude", -90, 90);
+  a.longitude = number(o, b, "longitude", -180, 180);
   return a;
 }
 
@@ -186,36 +186,37 @@ std::int64_t insert(soci::session& s, std::int64_t academy_id, const AddressInpu
 }
 
 RouteTable routes(AppContext& ctx) {
-  using academies::path_id;
+  using tenancy::path_id;
   RouteTable t;
   // getAddressesByAcademy
-  t.push_back({"GET", "/api/academies/{a}/addresses", [&ctx](Request& req) {
+  t.push_back({"GET", "/api/academies/{a}/addresses", Policy::academy_member, [&ctx](Request& req) {
                  auto academy_id = path_id(req, "a", "academy_not_found");
                  return Response::data(ctx.db->read([&](soci::session& s) {
-                   academies::require_academy_member(s, academy_id, req.user());
+                   tenancy::require_academy_member(s, academy_id, req.user());
                    return list_json(s, academy_id);
                  }));
                }});
   // getAddress
-  t.push_back({"GET", "/api/academies/{a}/addresses/{id}", [&ctx](Request& req) {
-                 auto academy_id = path_id(req, "a", "academy_not_found");
-                 auto id = path_id(req, "id", "address_not_found");
-                 return Response::data(ctx.db->read([&](soci::session& s) {
-                   academies::require_academy_member(s, academy_id, req.user());
-                   auto a = find(s, academy_id, id);
-                   if (!a) throw ApiError(404, "address_not_found");
-                   return *a;
-                 }));
-               }});
+  t.push_back(
+      {"GET", "/api/academies/{a}/addresses/{id}", Policy::academy_member, [&ctx](Request& req) {
+         auto academy_id = path_id(req, "a", "academy_not_found");
+         auto id = path_id(req, "id", "address_not_found");
+         return Response::data(ctx.db->read([&](soci::session& s) {
+           tenancy::require_academy_member(s, academy_id, req.user());
+           auto a = find(s, academy_id, id);
+           if (!a) throw ApiError(404, "address_not_found");
+           return *a;
+         }));
+       }});
   // createAddress: the first place, or one marked primary, becomes the primary place.
-  t.push_back({"POST", "/api/academies/{a}/addresses", [&ctx](Request& req) {
+  t.push_back({"POST", "/api/academies/{a}/addresses", Policy::manager, [&ctx](Request& req) {
                  auto academy_id = path_id(req, "a", "academy_not_found");
                  Body b(req, kMembers);
-                 auto raw = academies::raw_object(req);
+                 auto raw = raw_object(req);
                  auto input = read(raw, b, true);
                  b.done();
                  auto created = ctx.db->write([&](soci::session& s) {
-                   academies::require_academy_manager(s, academy_id, req.user());
+                   tenancy::require_academy_manager(s, academy_id, req.user());
                    int n = count(s, academy_id);
                    if (n >= kMaxAddresses) throw ApiError(409, "too_many_addresses");
                    bool primary = n == 0 || input.is_primary.value_or(false);
@@ -229,15 +230,15 @@ RouteTable routes(AppContext& ctx) {
                }});
   // updateAddress: a partial body; {is_primary: true} alone moves the primary mark here.
   t.push_back(
-      {"PUT", "/api/academies/{a}/addresses/{id}", [&ctx](Request& req) {
+      {"PUT", "/api/academies/{a}/addresses/{id}", Policy::manager, [&ctx](Request& req) {
          auto academy_id = path_id(req, "a", "academy_not_found");
          auto id = path_id(req, "id", "address_not_found");
          Body b(req, kMembers);
-         auto raw = academies::raw_object(req);
+         auto raw = raw_object(req);
          auto input = read(raw, b, false);
          b.done();
          auto updated = ctx.db->write([&](soci::session& s) {
-           academies::require_academy_manager(s, academy_id, req.user());
+           tenancy::require_academy_manager(s, academy_id, req.user());
            auto current = find(s, academy_id, id);
            if (!current) throw ApiError(404, "address_not_found");
            bool was_primary = current->at("is_primary").as_bool();
@@ -283,27 +284,27 @@ RouteTable routes(AppContext& ctx) {
        }});
   // deleteAddress: never the last place; when the primary goes, the oldest remaining place
   // takes its mark.
-  t.push_back({"DELETE", "/api/academies/{a}/addresses/{id}", [&ctx](Request& req) {
-                 auto academy_id = path_id(req, "a", "academy_not_found");
-                 auto id = path_id(req, "id", "address_not_found");
-                 Body b(req, {});
-                 b.done();
-                 ctx.db->write([&](soci::session& s) {
-                   academies::require_academy_manager(s, academy_id, req.user());
-                   auto current = find(s, academy_id, id);
-                   if (!current) throw ApiError(404, "address_not_found");
-                   if (count(s, academy_id) <= 1) throw ApiError(409, "last_address");
-                   s << "DELETE FROM academy_addresses WHERE id = :id", soci::use(id);
-                   if (current->at("is_primary").as_bool()) {
-                     long long next = 0;
-                     s << "SELECT MIN(id) FROM academy_addresses WHERE academy_id = :a",
-                         soci::use(academy_id), soci::into(next);
-                     s << "UPDATE academy_addresses SET is_primary = 1 WHERE id = :id",
-                         soci::use(next);
-                   }
-                 });
-                 return Response::data(nullptr);
-               }});
+  t.push_back(
+      {"DELETE", "/api/academies/{a}/addresses/{id}", Policy::manager, [&ctx](Request& req) {
+         auto academy_id = path_id(req, "a", "academy_not_found");
+         auto id = path_id(req, "id", "address_not_found");
+         Body b(req, {});
+         b.done();
+         ctx.db->write([&](soci::session& s) {
+           tenancy::require_academy_manager(s, academy_id, req.user());
+           auto current = find(s, academy_id, id);
+           if (!current) throw ApiError(404, "address_not_found");
+           if (count(s, academy_id) <= 1) throw ApiError(409, "last_address");
+           s << "DELETE FROM academy_addresses WHERE id = :id", soci::use(id);
+           if (current->at("is_primary").as_bool()) {
+             long long next = 0;
+             s << "SELECT MIN(id) FROM academy_addresses WHERE academy_id = :a",
+                 soci::use(academy_id), soci::into(next);
+             s << "UPDATE academy_addresses SET is_primary = 1 WHERE id = :id", soci::use(next);
+           }
+         });
+         return Response::data(nullptr);
+       }});
   return t;
 }
 

@@ -5,16 +5,11 @@
 
 #include <iostream>
 
-#include "academies/routes.hpp"
-#include "addresses/addresses.hpp"
 #include "app/context.hpp"
-#include "auth/routes.hpp"
+#include "app/family.hpp"
 #include "config/config.hpp"
-#include "grades/routes.hpp"
-#include "pictures/pictures.hpp"
 #include "server/router.hpp"
 #include "server/server.hpp"
-#include "sports/routes.hpp"
 #include "users/users.hpp"
 
 namespace dojova {
@@ -27,32 +22,8 @@ void setup_logging(const std::string& level) {
   spdlog::set_default_logger(logger);
 }
 
-static RouteTable health_routes() {
-  RouteTable t;
-  t.push_back({"GET", "/api/health",
-               [](Request&) {
-                 return Response::data(json::object{{"status", "ok"}, {"version", DOJOVA_VERSION}});
-               },
-               RouteOptions{Access::open, true}});
-  return t;
-}
-
 void build_router(AppContext& ctx, Router& router) {
-  router.mount("health", health_routes());
-  router.mount("authApi", auth::routes(ctx));
-  router.mount("mfaApi", auth::mfa_routes(ctx));
-  router.mount("usersApi", users::routes(ctx));
-  router.mount("configApi", config::routes(ctx));
-  router.mount("graduationsApi", sports::routes(ctx));
-  router.mount("gradesApi", grades::routes(ctx));
-  router.mount("graduationsApi", grades::graduation_routes(ctx));
-  router.mount("academiesApi", academies::routes(ctx));
-  router.mount("usersApi", academies::member_routes(ctx));
-  router.mount("invitationsApi", academies::invitation_routes(ctx));
-  router.mount("addressesApi", addresses::routes(ctx));
-  router.mount("pictures", pictures::routes(ctx));
-  router.mount("usersApi", pictures::user_photo_routes(ctx));
-  router.mount("academiesApi", pictures::academy_picture_routes(ctx));
+  mount_families(ctx, router);
 }
 
 int cmd_serve(const Settings& s) {
@@ -74,8 +45,7 @@ int cmd_migrate(const Settings& s) {
 
 int cmd_seed_demo(const Settings& s) {
   AppContext ctx(s, true);
-  users::seed_demo(ctx, std::cout);
-  academies::seed_demo(ctx, std::cout);
+  seed_families(ctx, std::cout);
   return 0;
 }
 

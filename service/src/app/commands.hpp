@@ -9,7 +9,7 @@ namespace dojova {
 struct AppContext;
 class Router;
 
-// Mounts every resource family's route table (each later family adds one line here).
+// Mounts every resource family found in the build (app/family.hpp).
 void build_router(AppContext& ctx, Router& router);
 
 int cmd_serve(const Settings& s);

@@ -53,9 +53,13 @@ AppContext::AppContext(Settings s, bool migrate) : settings(std::move(s)) {
   settings.threads = threads;
   if (settings.hash_threads <= 0)
     settings.hash_threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  // One connection per request thread and per hashing thread, plus the outbox worker and the purge.
-  db = std::make_unique<storage::Db>(settings.data_dir,
-                                     static_cast<std::size_t>(threads + settings.hash_threads + 2));
+  if (settings.storage_threads <= 0) settings.storage_threads = threads;
+  if (settings.storage_queue <= 0) settings.storage_queue = 64 * settings.storage_threads;
+  // One connection per thread that may touch the store (request, storage and hashing threads),
+  // plus the outbox worker and the purge: leasing one never waits.
+  db = std::make_unique<storage::Db>(
+      settings.data_dir,
+      static_cast<std::size_t>(threads + settings.storage_threads + settings.hash_threads + 2));
   if (migrate) db->migrate();
   outbox = std::make_unique<mail::Outbox>(*db, settings);
   limiter = std::make_unique<auth::RateLimiter>(settings.rate_limits);

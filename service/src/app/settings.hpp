@@ -25,6 +25,12 @@ struct Settings {
   std::optional<std::filesystem::path> ui_dir;
   int threads = 0;       // 0: automatic
   int hash_threads = 0;  // threads of the argon2id pool; 0: one per core
+  // Requests run their handlers (and so their database work) on this pool, never on the
+  // threads that read and write connections; 0: as many as `threads`.
+  int storage_threads = 0;
+  // Requests waiting for the pool beyond this many are answered 503 with Retry-After at once
+  // instead of queueing without bound; 0: 64 per storage thread.
+  int storage_queue = 0;
 
   // SMTP (empty url: messages stay in the outbox only)
   std::string smtp_url;

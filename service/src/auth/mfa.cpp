@@ -88,7 +88,7 @@ std::optional<long long> match_backup_code(AppContext& ctx, std::int64_t uid,
 RouteTable mfa_routes(AppContext& ctx) {
   RouteTable t;
 
-  t.push_back({"GET", "/api/auth/mfa/status", [&ctx](Request& req) {
+  t.push_back({"GET", "/api/auth/mfa/status", Policy::self, [&ctx](Request& req) {
                  auto uid = req.user().user_id;
                  return ctx.db->read([&](soci::session& s) {
                    int enabled = 0, admin = 0;
@@ -102,7 +102,7 @@ RouteTable mfa_routes(AppContext& ctx) {
                }});
 
   t.push_back(
-      {"POST", "/api/auth/mfa/setup",
+      {"POST", "/api/auth/mfa/setup", Policy::self,
        [&ctx](Request& req) {
          Body b(req, {});
          b.done();
@@ -138,7 +138,7 @@ RouteTable mfa_routes(AppContext& ctx) {
        },
        RouteOptions{Access::user, false, true}});
 
-  t.push_back({"POST", "/api/auth/mfa/verify-setup", [&ctx](Request& req) {
+  t.push_back({"POST", "/api/auth/mfa/verify-setup", Policy::self, [&ctx](Request& req) {
                  Body b(req, {"code"});
                  auto code = b.text("code", true, 16);
                  b.done();
@@ -178,7 +178,7 @@ RouteTable mfa_routes(AppContext& ctx) {
                }});
 
   t.push_back(
-      {"POST", "/api/auth/mfa/disable",
+      {"POST", "/api/auth/mfa/disable", Policy::self,
        [&ctx](Request& req) {
          Body b(req, {"code"});
          auto code = b.text("code", true, 16);
@@ -212,7 +212,7 @@ RouteTable mfa_routes(AppContext& ctx) {
        RouteOptions{Access::user, true, true}});
 
   t.push_back(
-      {"POST", "/api/auth/login/verify-mfa",
+      {"POST", "/api/auth/login/verify-mfa", Policy::public_,
        [&ctx](Request& req) {
          Body b(req, {"challenge_token", "mfa_code"});
          auto challenge = b.text("challenge_token", true, 256);

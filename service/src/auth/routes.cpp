@@ -19,14 +19,18 @@ std::string refresh_cookie(const AppContext& ctx, const std::string& value, int 
   return c;
 }
 
+// The token set under `data`; the renewal code of the client reads access_token, refresh_token
+// and expires_at at the top level, so those three are repeated there (nothing else is).
 Response token_answer(const AppContext& ctx, const TokenSet& t) {
+  const std::string expires_at = iso8601(t.expires_at);
   json::object o{{"access_token", t.access},
-                 {"token", t.access},
                  {"refresh_token", t.refresh},
-                 {"expires_at", iso8601(t.expires_at)},
+                 {"expires_at", expires_at},
                  {"expires_in", t.expires_at - now_s()},
                  {"token_type", "Bearer"}};
-  Response r = Response::data(o, 200, o);
+  json::object top{
+      {"access_token", t.access}, {"refresh_token", t.refresh}, {"expires_at", expires_at}};
+  Response r = Response::data(o, 200, std::move(top));
   r.header("Set-Cookie", refresh_cookie(ctx, t.refresh, ctx.settings.refresh_token_ttl));
   return r;
 }
@@ -150,7 +154,7 @@ RouteTable routes(AppContext& ctx) {
   RouteOptions optional_store_heavy{Access::optional, true, true};
 
   t.push_back(
-      {"POST", "/api/auth/signup",
+      {"POST", "/api/auth/signup", Policy::public_,
        [&ctx](Request& req) {
          ctx.limiter->hit("signup", req.client_ip);
          Body b(req,
@@ -192,7 +196,7 @@ RouteTable routes(AppContext& ctx) {
        open_store_heavy});
 
   t.push_back(
-      {"POST", "/api/auth/login",
+      {"POST", "/api/auth/login", Policy::public_,
        [&ctx](Request& req) {
          ctx.limiter->hit("login_ip", req.client_ip);
          Body b(req, {"login", "email", "password"});
@@ -234,7 +238,7 @@ RouteTable routes(AppContext& ctx) {
        },
        open_nostore_heavy});
 
-  t.push_back({"POST", "/api/auth/refresh",
+  t.push_back({"POST", "/api/auth/refresh", Policy::public_,
                [&ctx](Request& req) {
                  Body b(req, {"refresh_token"});
                  auto in_body = b.text("refresh_token", false, 512);
@@ -261,7 +265,7 @@ RouteTable routes(AppContext& ctx) {
                },
                open_nostore});
 
-  t.push_back({"POST", "/api/auth/logout",
+  t.push_back({"POST", "/api/auth/logout", Policy::public_,
                [&ctx](Request& req) {
                  Body b(req, {});
                  b.done();
@@ -286,7 +290,7 @@ RouteTable routes(AppContext& ctx) {
                },
                optional_store});
 
-  t.push_back({"POST", "/api/auth/forgot-password",
+  t.push_back({"POST", "/api/auth/forgot-password", Policy::public_,
                [&ctx](Request& req) {
                  return request_link_mail(
                      ctx, req, "reset_sent",
@@ -296,7 +300,7 @@ RouteTable routes(AppContext& ctx) {
                },
                open_store});
 
-  t.push_back({"POST", "/api/auth/send-verification",
+  t.push_back({"POST", "/api/auth/send-verification", Policy::public_,
                [&ctx](Request& req) {
                  return request_link_mail(
                      ctx, req, "verification_sent",
@@ -307,7 +311,7 @@ RouteTable routes(AppContext& ctx) {
                },
                optional_store});
 
-  t.push_back({"GET", "/api/auth/verify-email",
+  t.push_back({"GET", "/api/auth/verify-email", Policy::public_,
                [&ctx](Request& req) {
                  auto id = parse_id(req.q("id"));
                  auto token = req.q("token");
@@ -336,7 +340,7 @@ RouteTable routes(AppContext& ctx) {
                },
                RouteOptions{Access::optional, true}});
 
-  t.push_back({"POST", "/api/auth/reset-password",
+  t.push_back({"POST", "/api/auth/reset-password", Policy::public_,
                [&ctx](Request& req) {
                  Body b(req, {"email", "token", "password"});
                  auto email = b.email("email", true);
@@ -373,7 +377,7 @@ RouteTable routes(AppContext& ctx) {
                },
                open_store_heavy});
 
-  t.push_back({"POST", "/api/auth/transfer-managed-account/complete",
+  t.push_back({"POST", "/api/auth/transfer-managed-account/complete", Policy::public_,
                [&ctx](Request& req) {
                  auto id = parse_id(req.q("id"));
                  Body b(req, {"token", "password"});
@@ -408,7 +412,7 @@ RouteTable routes(AppContext& ctx) {
                optional_store_heavy});
 
   t.push_back(
-      {"GET", "/auth/confirm-email-update",
+      {"GET", "/auth/confirm-email-update", Policy::public_,
        [&ctx](Request& req) {
          auto id = parse_id(req.q("id"));
          auto token = req.q("token");

@@ -2,6 +2,7 @@
 
 #include "auth/crypto.hpp"
 #include "storage/db.hpp"
+#include "storage/query.hpp"
 
 namespace dojova::auth {
 
@@ -37,18 +38,18 @@ TokenSet open_session(soci::session& s, const Settings& st, std::int64_t user_id
 }
 
 std::optional<Caller> check_access(soci::session& s, const std::string& token) {
-  std::string h = crypto::hash_hex(token);
-  soci::row r;
-  s << "SELECT a.user_id, a.session_id, a.expires_at, u.is_admin FROM access_tokens a "
-       "JOIN sessions se ON se.id = a.session_id JOIN users u ON u.id = a.user_id "
-       "WHERE a.token_hash = :h AND se.revoked_at IS NULL",
-      soci::use(h), soci::into(r);
-  if (!s.got_data()) return std::nullopt;
-  if (storage::get_i64(r, 2) <= now_s()) return std::nullopt;
+  // Every signed-in request comes through here: a kept statement, not one compiled each time.
+  storage::Query q(s,
+                   "SELECT a.user_id, a.session_id, a.expires_at, u.is_admin FROM access_tokens a "
+                   "JOIN sessions se ON se.id = a.session_id JOIN users u ON u.id = a.user_id "
+                   "WHERE a.token_hash = :h AND se.revoked_at IS NULL");
+  q.bind("h", crypto::hash_hex(token));
+  if (!q.next()) return std::nullopt;
+  if (q.i64("expires_at") <= now_s()) return std::nullopt;
   Caller c;
-  c.user_id = storage::get_i64(r, 0);
-  c.session_id = storage::get_i64(r, 1);
-  c.is_admin = storage::get_i64(r, 3) != 0;
+  c.user_id = q.i64("user_id");
+  c.session_id = q.i64("session_id");
+  c.is_admin = q.i64("is_admin") != 0;
   return c;
 }
 

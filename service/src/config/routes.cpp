@@ -50,10 +50,11 @@ void apply_settings(AppContext& ctx) {
 
 RouteTable routes(AppContext& ctx) {
   RouteTable t;
-  t.push_back({"GET", "/api/config", [&ctx](Request&) { return Response::data(current(*ctx.db)); },
+  t.push_back({"GET", "/api/config", Policy::public_,
+               [&ctx](Request&) { return Response::data(current(*ctx.db)); },
                RouteOptions{Access::open, true}});
   t.push_back(
-      {"PUT", "/api/admin/config",
+      {"PUT", "/api/admin/config", Policy::platform_admin,
        [&ctx](Request& req) {
          Body b(req, {"maintenance", "maintenanceMessage", "androidAppLastVersion",
                       "androidAppLastMandatoryVersion"});

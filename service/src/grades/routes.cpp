@@ -126,7 +126,7 @@ Response create(AppContext& ctx, Request& req) {
 RouteTable routes(AppContext& ctx) {
   RouteTable t;
   t.push_back(
-      {"GET", "/api/sports/{slug}/grades",
+      {"GET", "/api/sports/{slug}/grades", Policy::public_,
        [&ctx](Request& req) {
          const bool en = req.lang == Lang::en;
          json::array list = ctx.db->read([&](soci::session& s) {
@@ -163,7 +163,7 @@ RouteTable routes(AppContext& ctx) {
 RouteTable graduation_routes(AppContext& ctx) {
   RouteTable t;
   // getGraduationsBySport: the member himself or an administrator until academies can share it.
-  t.push_back({"GET", "/api/users/{userId}/graduations/{ref}", [&ctx](Request& req) {
+  t.push_back({"GET", "/api/users/{userId}/graduations/{ref}", Policy::self, [&ctx](Request& req) {
                  auto user_id = writable_user(req);
                  json::array list = ctx.db->read([&](soci::session& s) {
                    auto sport = sport_or_404(s, req.params.at("ref"));
@@ -178,21 +178,24 @@ RouteTable graduation_routes(AppContext& ctx) {
                  });
                  return Response::data(std::move(list));
                }});
-  t.push_back({"POST", "/api/users/{userId}/graduations/{ref}",
+  t.push_back({"POST", "/api/users/{userId}/graduations/{ref}", Policy::self,
                [&ctx](Request& req) { return create(ctx, req); }});
-  t.push_back({"DELETE", "/api/users/{userId}/graduations/{ref}", [&ctx](Request& req) {
-                 auto user_id = writable_user(req);
-                 auto id = parse_id(req.params.at("ref"));
-                 if (!id) throw ApiError(404, "not_found");
-                 ctx.db->write([&](soci::session& s) {
-                   int found = 0;
-                   s << "SELECT COUNT(*) FROM user_graduations WHERE id = :id AND user_id = :u",
-                       soci::use(*id), soci::use(user_id), soci::into(found);
-                   if (found == 0) throw ApiError(404, "not_found");
-                   s << "DELETE FROM user_graduations WHERE id = :id", soci::use(*id);
-                 });
-                 return Response::data(nullptr);
-               }});
+  t.push_back(
+      {"DELETE", "/api/users/{userId}/graduations/{ref}", Policy::self, [&ctx](Request& req) {
+         Body body(req, {});  // nothing is read from it, and nothing else is accepted
+         body.done();
+         auto user_id = writable_user(req);
+         auto id = parse_id(req.params.at("ref"));
+         if (!id) throw ApiError(404, "not_found");
+         ctx.db->write([&](soci::session& s) {
+           int found = 0;
+           s << "SELECT COUNT(*) FROM user_graduations WHERE id = :id AND user_id = :u",
+               soci::use(*id), soci::use(user_id), soci::into(found);
+           if (found == 0) throw ApiError(404, "not_found");
+           s << "DELETE FROM user_graduations WHERE id = :id", soci::use(*id);
+         });
+         return Response::data(nullptr);
+       }});
   return t;
 }
 

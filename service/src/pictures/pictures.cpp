@@ -366,10 +366,10 @@ RouteTable routes(AppContext& ctx) {
   put_options.max_body = ctx.settings.picture_max_bytes;
   put_options.too_large_code = "picture_too_large";
   // Outside the API client: the signature in the address is the whole authorisation.
-  t.push_back({"PUT", std::string(kUploadPath) + "{key}",
+  t.push_back({"PUT", std::string(kUploadPath) + "{key}", Policy::public_,
                [&ctx](Request& req) { return upload(ctx, req); }, put_options});
   // No login: the key is unguessable, and <img> tags send no token.
-  t.push_back({"GET", std::string(kServePath) + "{file}",
+  t.push_back({"GET", std::string(kServePath) + "{file}", Policy::public_,
                [&ctx](Request& req) { return serve(ctx, req); }, RouteOptions{Access::open}});
   return t;
 }

@@ -64,9 +64,5 @@ std::string mebibytes(std::size_t bytes);
 
 // The storage routes: PUT of the bytes to a presigned address, GET of attached pictures.
 RouteTable routes(AppContext& ctx);
-// usersApi: the signed-in user's own photo.
-RouteTable user_photo_routes(AppContext& ctx);
-// academiesApi: the academy's logo and cover (its managers and administrators).
-RouteTable academy_picture_routes(AppContext& ctx);
 
 }  // namespace dojova::pictures

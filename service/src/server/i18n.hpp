@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dojova {
 
@@ -11,6 +12,19 @@ enum class Lang { fr, en };
 // "en", "en-GB" -> en; anything else (absent included) -> fr.
 Lang parse_lang(std::string_view text);
 const char* lang_code(Lang l);
+
+// One service message: a stable code and its texts.
+struct MessageText {
+  const char* fr;
+  const char* en;
+};
+struct Message {
+  std::string_view code;
+  MessageText text;
+};
+
+// The families' messages (registered with each family; see app/family.hpp).
+const std::vector<Message>& family_messages();
 
 // The text of `code` in `lang`, with {name} placeholders replaced from `vars`.
 // Unknown codes yield the code itself.

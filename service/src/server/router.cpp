@@ -4,6 +4,8 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <stdexcept>
+#include <tuple>
 
 #include "app/context.hpp"
 #include "server/idempotency.hpp"
@@ -12,13 +14,77 @@
 
 namespace dojova {
 
-struct Router::Compiled {
-  std::string family;
-  Route route;
-  std::vector<std::string> segs;
+struct Router::Table {
+  // by_length[n]: the patterns of n segments.
+  std::vector<std::vector<std::unique_ptr<CompiledPattern>>> by_length;
+  std::size_t largest_body = 0;
 };
 
-Router::Router(AppContext& ctx) : ctx_(ctx) {}
+const char* policy_name(Policy p) {
+  switch (p) {
+    case Policy::public_:
+      return "public";
+    case Policy::signed_in:
+      return "signed_in";
+    case Policy::self:
+      return "self";
+    case Policy::membership:
+      return "membership";
+    case Policy::academy_member:
+      return "academy_member";
+    case Policy::teaching_team:
+      return "teaching_team";
+    case Policy::manager:
+      return "manager";
+    case Policy::owner:
+      return "owner";
+    case Policy::main_owner:
+      return "main_owner";
+    case Policy::platform_admin:
+      return "platform_admin";
+  }
+  return "?";
+}
+
+namespace {
+
+bool is_param(std::string_view seg) {
+  return seg.size() > 2 && seg.front() == '{' && seg.back() == '}';
+}
+
+// The authentication a route gets: what it asked for, else what its policy implies. A route
+// whose explicit access contradicts its policy is a programming error caught at start.
+Access enforced_access(const Route& r) {
+  Access a = r.options.access;
+  if (a == Access::by_policy)
+    a = r.policy == Policy::public_          ? Access::open
+        : r.policy == Policy::platform_admin ? Access::admin
+                                             : Access::user;
+  const bool fits = r.policy == Policy::public_ ? (a == Access::open || a == Access::optional)
+                    : r.policy == Policy::platform_admin ? a == Access::admin
+                                                         : a == Access::user;
+  if (!fits)
+    throw std::logic_error("route " + r.method + " " + r.pattern +
+                           ": its access contradicts its policy " + policy_name(r.policy));
+  return a;
+}
+
+// Splits a decoded path into views of its segments (empty segments dropped, as split_path does).
+std::size_t split_views(std::string_view path, std::vector<std::string_view>& out) {
+  out.clear();
+  std::size_t pos = 0;
+  while (pos <= path.size()) {
+    auto next = path.find('/', pos);
+    if (next == std::string_view::npos) next = path.size();
+    if (next > pos) out.push_back(path.substr(pos, next - pos));
+    pos = next + 1;
+  }
+  return out.size();
+}
+
+}  // namespace
+
+Router::Router(AppContext& ctx) : ctx_(ctx), table_(std::make_unique<Table>()) {}
 Router::~Router() = default;
 
 std::vector<std::string> split_path(const std::string& path) {
@@ -56,11 +122,42 @@ std::optional<std::vector<int>> match_pattern(const std::vector<std::string>& pa
 
 void Router::mount(const std::string& family, RouteTable table) {
   for (auto& r : table) {
-    auto c = std::make_unique<Compiled>();
-    c->family = family;
-    c->segs = split_path(r.pattern);
-    c->route = std::move(r);
-    routes_.push_back(std::move(c));
+    CompiledRoute c{family, std::move(r), Access::by_policy};
+    c.access = enforced_access(c.route);
+    auto segs = split_path(c.route.pattern);
+    if (segs.size() >= 64) throw std::logic_error("route pattern too long: " + c.route.pattern);
+    std::uint64_t literals = 0;
+    std::string shape;
+    for (std::size_t i = 0; i < segs.size(); ++i) {
+      if (!is_param(segs[i])) literals |= std::uint64_t{1} << (63 - i);
+      shape += "/" + (is_param(segs[i]) ? std::string("{}") : segs[i]);
+    }
+    if (table_->by_length.size() <= segs.size()) table_->by_length.resize(segs.size() + 1);
+    auto& bucket = table_->by_length[segs.size()];
+    CompiledPattern* pattern = nullptr;
+    for (auto& p : bucket) {
+      std::string other;
+      for (const auto& seg : p->segs) other += "/" + (is_param(seg) ? std::string("{}") : seg);
+      if (other != shape) continue;
+      if (p->pattern != c.route.pattern)
+        throw std::logic_error("routes " + p->pattern + " and " + c.route.pattern +
+                               " match the same paths");
+      pattern = p.get();
+    }
+    if (!pattern) {
+      auto p = std::make_unique<CompiledPattern>();
+      p->pattern = c.route.pattern;
+      p->segs = std::move(segs);
+      p->literals = literals;
+      pattern = p.get();
+      bucket.push_back(std::move(p));
+    }
+    for (const auto& m : pattern->methods)
+      if (m.route.method == c.route.method)
+        throw std::logic_error("route mounted twice: " + c.route.method + " " + c.route.pattern);
+    pattern->allow += (pattern->allow.empty() ? "" : ", ") + c.route.method;
+    table_->largest_body = std::max(table_->largest_body, c.route.options.max_body);
+    pattern->methods.push_back(std::move(c));
   }
 }
 
@@ -69,40 +166,54 @@ void Router::mount_ws(WsRoute route) {
   ws_.emplace_back(std::move(segs), std::move(route));
 }
 
-bool Router::is_heavy(const Request& req) const {
-  auto path = split_path(req.path);
-  const Compiled* best = nullptr;
-  std::vector<int> best_rank;
-  for (const auto& c : routes_) {
-    if (c->route.method != req.method) continue;
-    auto rank = match_pattern(c->segs, path, nullptr);
-    if (rank && (!best || *rank > best_rank)) {
-      best = c.get();
-      best_rank = *rank;
-    }
-  }
-  return best && best->route.options.heavy;
+std::vector<RouteInfo> Router::routes() const {
+  std::vector<RouteInfo> out;
+  for (const auto& bucket : table_->by_length)
+    for (const auto& p : bucket)
+      for (const auto& c : p->methods)
+        out.push_back(
+            {c.family, c.route.method, c.route.pattern, c.route.policy, c.access,
+             c.route.options.max_body > 0 ? c.route.options.max_body : ctx_.settings.max_body_bytes,
+             c.route.options.heavy});
+  std::sort(out.begin(), out.end(), [](const RouteInfo& a, const RouteInfo& b) {
+    return std::tie(a.pattern, a.method) < std::tie(b.pattern, b.method);
+  });
+  return out;
 }
 
-BodyLimit Router::body_limit(std::string_view method, std::string_view target) const {
-  BodyLimit out{ctx_.settings.max_body_bytes, ApiError(400, "payload_too_large")};
-  auto path = url_decode(target.substr(0, target.find('?')), false);
-  const Compiled* best = nullptr;
-  if (path) {
-    auto segs = split_path(*path);
-    std::vector<int> best_rank;
-    for (const auto& c : routes_) {
-      if (c->route.method != method) continue;
-      auto rank = match_pattern(c->segs, segs, nullptr);
-      if (rank && (!best || *rank > best_rank)) {
-        best = c.get();
-        best_rank = *rank;
-      }
+RouteMatch Router::match(std::string_view method, std::string_view path) const {
+  RouteMatch m;
+  thread_local std::vector<std::string_view> segs;
+  const std::size_t n = split_views(path, segs);
+  if (n >= table_->by_length.size()) return m;
+  std::uint64_t best = 0;
+  for (const auto& p : table_->by_length[n]) {
+    bool ok = true;
+    for (std::size_t i = 0; i < n && ok; ++i)
+      ok = (p->literals >> (63 - i) & 1) == 0 || p->segs[i] == segs[i];
+    if (ok && (!m.pattern || p->literals > best)) {
+      m.pattern = p.get();
+      best = p->literals;
     }
   }
-  if (best && best->route.options.max_body > 0) {
-    out.bytes = best->route.options.max_body;
-    out.refusal = ApiError(413, best->route.options.too_large_code);
+  if (!m.pattern) return m;
+  if (method == "HEAD") method = "GET";
+  for (const auto& c : m.pattern->methods)
+    if (c.route.method == method) m.route = &c;
+  return m;
+}
+
+RouteMatch Router::match_target(std::string_view method, std::string_view target) const {
+  auto path = url_decode(target.substr(0, target.find('?')), false);
+  return path ? match(method, *path) : RouteMatch{};
+}
+
+BodyLimit Router::body_limit(const RouteMatch& m) const {
+  BodyLimit out{ctx_.settings.max_body_bytes, ApiError(400, "payload_too_large")};
+  const RouteOptions* opt = m.route ? &m.route->route.options : nullptr;
+  if (opt && opt->max_body > 0) {
+    out.bytes = opt->max_body;
+    out.refusal = ApiError(413, opt->too_large_code);
     const std::size_t tenths = (out.bytes * 10 + (1u << 19)) >> 20;
     out.refusal.vars["max"] =
         std::to_string(tenths / 10) + (tenths % 10 ? "." + std::to_string(tenths % 10) : "");
@@ -112,9 +223,7 @@ BodyLimit Router::body_limit(std::string_view method, std::string_view target) c
 }
 
 std::size_t Router::largest_body_limit() const {
-  std::size_t most = ctx_.settings.max_body_bytes;
-  for (const auto& c : routes_) most = std::max(most, c->route.options.max_body);
-  return most;
+  return std::max(ctx_.settings.max_body_bytes, table_->largest_body);
 }
 
 const WsRoute* Router::match_ws(Request& req) const {
@@ -162,6 +271,10 @@ void Router::add_cors(const Request& req, Response& res) const {
 }
 
 Response Router::handle(Request& req) {
+  return handle(req, match(req.method, req.path));
+}
+
+Response Router::handle(Request& req, const RouteMatch& m) {
   Response res;
   try {
     std::string origin = req.header("origin");
@@ -181,7 +294,7 @@ Response Router::handle(Request& req) {
       // A page of another origin must not drive the service with the visitor's cookie.
       res = render_error(ApiError(403, "origin_not_allowed"), req.lang);
     } else {
-      res = dispatch(req);
+      res = dispatch(req, m);
     }
   } catch (const ApiError& e) {
     res = render_error(e, req.lang);
@@ -202,51 +315,41 @@ Response Router::handle(Request& req) {
   return res;
 }
 
-Response Router::dispatch(Request& req) {
+Response Router::dispatch(Request& req, const RouteMatch& m) {
   const bool api = req.path == "/api" || req.path.rfind("/api/", 0) == 0;
-  auto path = split_path(req.path);
-  const Compiled* best_pattern = nullptr;
-  std::vector<int> best_rank;
-  for (const auto& c : routes_) {
-    auto rank = match_pattern(c->segs, path, nullptr);
-    if (rank && (!best_pattern || *rank > best_rank)) {
-      best_pattern = c.get();
-      best_rank = *rank;
-    }
-  }
-  if (!best_pattern) {
+  if (!m.pattern) {
     if (!api && ctx_.settings.ui_dir && (req.method == "GET" || req.method == "HEAD"))
       return serve_ui(*ctx_.settings.ui_dir, req);
     throw ApiError(404, "not_found");
   }
   const std::string method = req.method == "HEAD" ? "GET" : req.method;
-  const Compiled* chosen = nullptr;
-  std::string allow;
-  for (const auto& c : routes_) {
-    if (c->segs.size() != best_pattern->segs.size() ||
-        c->route.pattern != best_pattern->route.pattern)
-      continue;
-    allow += (allow.empty() ? "" : ", ") + c->route.method;
-    if (c->route.method == method) chosen = c.get();
-  }
+  const CompiledRoute* chosen = m.route;
   if (!chosen) {
     Response r = render_error(ApiError(405, "method_not_allowed"), req.lang);
-    r.header("Allow", allow);
+    r.header("Allow", m.pattern->allow);
     return r;
   }
-  match_pattern(chosen->segs, path, &req.params);
-  for (const auto& [k, v] : req.params) {
-    if (!clean_text(v, false) || v.size() > 200) throw ApiError(404, "not_found");
+  {
+    std::vector<std::string_view> segs;
+    split_views(req.path, segs);
+    req.params.clear();
+    for (std::size_t i = 0; i < segs.size() && i < m.pattern->segs.size(); ++i) {
+      const std::string& p = m.pattern->segs[i];
+      if (!is_param(p)) continue;
+      if (!clean_text(segs[i], false) || segs[i].size() > 200) throw ApiError(404, "not_found");
+      req.params[p.substr(1, p.size() - 2)] = std::string(segs[i]);
+    }
   }
 
   const RouteOptions& opt = chosen->route.options;
-  if (opt.access != Access::open) {
+  const Access access = chosen->access;
+  if (access != Access::open) {
     auto token = req.bearer();
-    if (token && !authenticate(req, *token) && opt.access != Access::optional)
+    if (token && !authenticate(req, *token) && access != Access::optional)
       throw ApiError(401, "token_expired");
-    if (!req.caller && (opt.access == Access::user || opt.access == Access::admin))
+    if (!req.caller && (access == Access::user || access == Access::admin))
       throw ApiError(401, "unauthorized");
-    if (opt.access == Access::admin && !req.caller->is_admin) throw ApiError(403, "forbidden");
+    if (access == Access::admin && !req.caller->is_admin) throw ApiError(403, "forbidden");
   }
 
   const bool mutating =

@@ -3,6 +3,7 @@
 // literal segments beat identifiers, authentication by access level, CORS, the
 // Idempotency-Key facility for every mutating route, errors rendered as
 // {message, error:{code,message}, errors}, and the UI bundle at "/" for the rest.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,14 +17,33 @@ namespace dojova {
 struct AppContext;
 
 enum class Access {
-  open,      // anyone; a bearer token is not even looked at
-  optional,  // anyone; the caller is resolved when a valid bearer token comes
-  user,      // a signed-in user (401 otherwise)
-  admin,     // a platform administrator (401 / 403 otherwise)
+  by_policy,  // derived from the route's Policy: open, user or admin
+  open,       // anyone; a bearer token is not even looked at
+  optional,   // anyone; the caller is resolved when a valid bearer token comes
+  user,       // a signed-in user (401 otherwise)
+  admin,      // a platform administrator (401 / 403 otherwise)
 };
 
+// Who a route is for, declared beside it, in the roles the client's predicates use. The router
+// enforces the sign-in part (public / signed in / platform administrator); the academy roles are
+// checked by the handler through tenancy/, and the access-matrix test holds every route to what it
+// declares. Platform administrators pass every academy-level policy.
+enum class Policy {
+  public_,         // anyone, signed in or not
+  signed_in,       // any signed-in user
+  self,            // the signed-in user acting on his own record ({userId} is himself)
+  membership,      // any membership of the academy, whatever its status (pending, blocked)
+  academy_member,  // validated members of the academy
+  teaching_team,   // validated owners and professors of the academy
+  manager,         // validated owners (main owner and co-owners) of the academy
+  owner,           // the same owners, for what only owners themselves do
+  main_owner,      // the academy's main owner
+  platform_admin,  // platform administrators only
+};
+const char* policy_name(Policy p);
+
 struct RouteOptions {
-  Access access = Access::user;
+  Access access = Access::by_policy;
   // Replay stored answers for a repeated Idempotency-Key. Off only for answers that carry
   // fresh credentials (tokens, second-factor secrets), which must never be stored; such
   // routes are safe to retry by themselves.
@@ -48,8 +68,20 @@ using Handler = std::function<Response(Request&)>;
 struct Route {
   std::string method;   // GET, POST, PUT, PATCH, DELETE
   std::string pattern;  // "/api/users/{id}"
+  Policy policy;
   Handler handler;
   RouteOptions options{};
+};
+
+// What Router::routes() lists: every route as the router serves it.
+struct RouteInfo {
+  std::string family;
+  std::string method;
+  std::string pattern;
+  Policy policy;
+  Access access;           // as enforced (never by_policy)
+  std::size_t body_limit;  // bytes
+  bool heavy;
 };
 
 // A resource family's routes, named after the client's service table ("authApi" -> auth).
@@ -63,22 +95,53 @@ struct WsRoute {
   std::function<void(std::shared_ptr<WsConnection>, const std::string&)> on_message;
 };
 
+// A mounted route and the pattern it belongs to (every method mounted on one pattern).
+struct CompiledRoute {
+  std::string family;
+  Route route;
+  Access access;  // as enforced
+};
+struct CompiledPattern {
+  std::string pattern;
+  std::vector<std::string> segs;
+  std::uint64_t literals = 0;  // bit per literal segment, the first segment highest
+  std::vector<CompiledRoute> methods;
+  std::string allow;  // "GET, PUT" for the 405 answer
+};
+
+// The outcome of matching one request against the route list, computed once per request and
+// used for the body limit, the thread it runs on and the dispatch.
+struct RouteMatch {
+  const CompiledPattern* pattern = nullptr;  // the most specific pattern matching the path
+  const CompiledRoute* route = nullptr;      // its route for the method, if any
+  bool heavy() const { return route && route->route.options.heavy; }
+};
+
 class Router {
  public:
   explicit Router(AppContext& ctx);
   ~Router();
 
+  // Mounts a family's routes. Throws std::logic_error when a route's access contradicts its
+  // policy or a method and pattern are mounted twice.
   void mount(const std::string& family, RouteTable table);
   void mount_ws(WsRoute route);
 
+  // Every route with its method, pattern, body limit and access policy.
+  std::vector<RouteInfo> routes() const;
+
+  // Finds the route for `method` on a decoded path (one pass over the patterns).
+  RouteMatch match(std::string_view method, std::string_view path) const;
+  // The same from the target as received (path and query, still encoded).
+  RouteMatch match_target(std::string_view method, std::string_view target) const;
+
   // Runs a request through the whole pipeline. Never throws.
   Response handle(Request& req);
+  Response handle(Request& req, const RouteMatch& m);
 
-  // Whether the route that would serve this request is marked heavy.
-  bool is_heavy(const Request& req) const;
-  // The body limit of the route that would serve `method` on `target` (path and query as
-  // received), and the largest limit of all routes (what the reader must allow at first).
-  BodyLimit body_limit(std::string_view method, std::string_view target) const;
+  // The body limit of a matched route, and the largest limit of all routes (what the reader
+  // must allow at first).
+  BodyLimit body_limit(const RouteMatch& m) const;
   std::size_t largest_body_limit() const;
 
   // For the WebSocket upgrade: the matching channel (path params filled in) or nullopt.
@@ -89,12 +152,13 @@ class Router {
   bool origin_allowed(const Request& req) const;
   void add_cors(const Request& req, Response& res) const;
 
-  struct Compiled;
+  // Patterns by segment count, so matching looks only at patterns of the path's length.
+  struct Table;
 
  private:
-  Response dispatch(Request& req);
+  Response dispatch(Request& req, const RouteMatch& m);
   AppContext& ctx_;
-  std::vector<std::unique_ptr<Compiled>> routes_;
+  std::unique_ptr<Table> table_;
   std::vector<std::pair<std::vector<std::string>, WsRoute>> ws_;
 };
 

@@ -30,6 +30,14 @@ constexpr auto tuple_awaitable = net::as_tuple(net::use_awaitable);
 struct State {
   std::atomic<bool> stopping{false};
   std::atomic<int> busy{0};
+  std::atomic<int> storage_waiting{0};  // requests queued for the storage pool, not yet started
+};
+
+// Where handlers run: a bounded pool off the connection threads, so slow storage work never
+// stalls reading and writing connections; beyond `queue_limit` waiting requests it refuses.
+struct StoragePool {
+  net::thread_pool::executor_type executor;
+  int queue_limit;
 };
 
 std::string lower(std::string s) {
@@ -207,7 +215,7 @@ net::awaitable<void> ws_session(beast::tcp_stream stream, bhttp::request<bhttp::
 }
 
 net::awaitable<void> session(tcp::socket socket, AppContext& ctx, Router& router, State& st,
-                             net::thread_pool::executor_type heavy) {
+                             net::thread_pool::executor_type heavy, StoragePool storage) {
   std::string ip;
   {
     boost::system::error_code ec;
@@ -235,7 +243,9 @@ net::awaitable<void> session(tcp::socket socket, AppContext& ctx, Router& router
       break;
     }
     auto& head = parser.get();
-    const BodyLimit limit = router.body_limit(head.method_string(), head.target());
+    // The one match of this request: it decides the body limit, the pool and the handler.
+    const RouteMatch route = router.match_target(head.method_string(), head.target());
+    const BodyLimit limit = router.body_limit(route);
     auto too_large = [&]() -> net::awaitable<void> {
       Request origin_only;  // enough for CORS, so a page can read why it was refused
       origin_only.headers["origin"] = std::string(head[bhttp::field::origin]);
@@ -284,13 +294,28 @@ net::awaitable<void> session(tcp::socket socket, AppContext& ctx, Router& router
     Response res;
     if (!ok) {
       res = render_error(ApiError(400, "bad_request"), Lang::fr);
-    } else if (router.is_heavy(req)) {
+    } else if (route.heavy()) {
       // argon2id work runs on its own pool; this connection waits without holding a thread.
       res = co_await net::co_spawn(
-          heavy, [&]() -> net::awaitable<Response> { co_return router.handle(req); },
+          heavy, [&]() -> net::awaitable<Response> { co_return router.handle(req, route); },
           net::use_awaitable);
+    } else if (!route.route) {
+      res = router.handle(req, route);  // 404, 405, OPTIONS, UI files: no storage work
+    } else if (st.storage_waiting.fetch_add(1) >= storage.queue_limit) {
+      st.storage_waiting.fetch_sub(1);
+      ApiError busy(503, "server_busy");
+      busy.retry_after = 1;
+      res = render_error(busy, req.lang);
+      router.add_cors(req, res);
     } else {
-      res = router.handle(req);
+      // The answer comes back to this connection's strand; this thread serves others meanwhile.
+      res = co_await net::co_spawn(
+          storage.executor,
+          [&]() -> net::awaitable<Response> {
+            st.storage_waiting.fetch_sub(1);
+            co_return router.handle(req, route);
+          },
+          net::use_awaitable);
     }
     st.busy--;
     double ms =
@@ -320,6 +345,7 @@ struct Server::Impl {
   net::steady_timer drain_timer{ioc};
   net::steady_timer purge_timer{ioc};
   std::unique_ptr<net::thread_pool> heavy;
+  std::unique_ptr<net::thread_pool> storage;
   std::chrono::steady_clock::time_point stop_deadline;
   std::atomic<std::uint16_t> bound_port{0};
 
@@ -333,7 +359,9 @@ struct Server::Impl {
         continue;
       }
       auto ex = sock.get_executor();
-      net::co_spawn(ex, session(std::move(sock), ctx, router, st, heavy->get_executor()),
+      net::co_spawn(ex,
+                    session(std::move(sock), ctx, router, st, heavy->get_executor(),
+                            StoragePool{storage->get_executor(), ctx.settings.storage_queue}),
                     net::detached);
     }
   }
@@ -404,6 +432,8 @@ void Server::run() {
   });
   im.heavy =
       std::make_unique<net::thread_pool>(static_cast<std::size_t>(std::max(1, s.hash_threads)));
+  im.storage =
+      std::make_unique<net::thread_pool>(static_cast<std::size_t>(std::max(1, s.storage_threads)));
   im.ctx.outbox->start();
   net::co_spawn(im.ioc, im.accept_loop(), net::detached);
   net::co_spawn(im.ioc, im.purge_loop(), net::detached);
@@ -412,6 +442,7 @@ void Server::run() {
   im.ioc.run();
   for (auto& t : pool) t.join();
   im.heavy->join();
+  im.storage->join();
   im.ctx.outbox->stop();
   spdlog::info(R"({{"event":"stopped"}})");
 }

@@ -22,7 +22,7 @@ std::optional<Sport> by_slug(soci::session& s, const std::string& slug) {
 RouteTable routes(AppContext& ctx) {
   RouteTable t;
   t.push_back(
-      {"GET", "/api/sports",
+      {"GET", "/api/sports", Policy::public_,
        [&ctx](Request& req) {
          json::array list = ctx.db->read([&](soci::session& s) {
            json::array out;

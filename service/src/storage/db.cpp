@@ -4,9 +4,13 @@
 #include <spdlog/spdlog.h>
 
 #include <ctime>
+#include <map>
+#include <set>
 #include <stdexcept>
 
+#include "storage/dialect.hpp"
 #include "storage/migrations.hpp"
+#include "storage/query.hpp"
 
 namespace dojova::storage {
 
@@ -28,14 +32,12 @@ Db::Db(const std::filesystem::path& data_dir, std::size_t pool_size)
   }
 }
 
-Db::~Db() = default;
+Db::~Db() {
+  for (std::size_t i = 0; i < pool_size_; ++i) forget_queries(pool_->at(i));
+}
 
 void Db::begin(soci::session& s) {
-  // SQLite: take the write lock up front so concurrent writers queue instead of failing.
-  if (s.get_backend_name() == "sqlite3")
-    s << "BEGIN IMMEDIATE";
-  else
-    s << "BEGIN";
+  s << begin_write(backend_of(s));
 }
 
 std::vector<std::string> split_sql(const std::string& sql) {
@@ -65,32 +67,60 @@ std::vector<std::string> split_sql(const std::string& sql) {
 }
 
 int Db::migrate() {
-  {
-    soci::session s(*pool_);
-    s << "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, "
-         "name TEXT NOT NULL, applied_at BIGINT NOT NULL)";
-  }
-  int applied = 0;
-  for (const auto& m : embedded_migrations()) {
-    bool ran = write([&](soci::session& s) {
-      int count = 0;
-      s << "SELECT COUNT(*) FROM schema_migrations WHERE version = :v", soci::into(count),
-          soci::use(m.version);
-      if (count > 0) return false;
-      for (const auto& stmt : split_sql(m.sql)) s << stmt;
-      std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
-      std::string name = m.name;
-      s << "INSERT INTO schema_migrations (version, name, applied_at) VALUES (:v, :n, :t)",
-          soci::use(m.version), soci::use(name), soci::use(now);
-      return true;
-    });
-    if (ran) {
-      ++applied;
-      spdlog::info(R"({{"event":"migration_applied","version":{},"name":"{}"}})", m.version,
-                   m.name);
+  const auto order = ordered_migrations(embedded_migrations());
+  std::map<std::string, std::string> applied;  // identity -> checksum
+  write([&](soci::session& s) {
+    const Backend backend = backend_of(s);
+    s << "CREATE TABLE IF NOT EXISTS applied_migrations (identity TEXT PRIMARY KEY, "
+         "name TEXT NOT NULL, checksum TEXT NOT NULL, applied_at BIGINT NOT NULL)";
+    soci::rowset<soci::row> rs = (s.prepare << "SELECT identity, checksum FROM applied_migrations");
+    for (const auto& r : rs) applied[get_str(r, 0)] = get_str(r, 1);
+    if (!applied.empty()) return;
+    // A store made before families kept their own migrations records the old global numbers in
+    // schema_migrations; each number stands for the migrations of every family that carry it.
+    int legacy = 0;
+    const std::string legacy_table = "schema_migrations";
+    s << table_exists(backend), soci::into(legacy), soci::use(legacy_table);
+    if (legacy == 0) return;
+    std::set<int> numbers;
+    soci::rowset<soci::row> old = (s.prepare << "SELECT version FROM schema_migrations");
+    for (const auto& r : old) numbers.insert(static_cast<int>(get_i64(r, 0)));
+    const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+    for (const auto* m : order) {
+      if (!numbers.count(m->number)) continue;
+      std::string id = m->identity(), name = m->name, sum = m->checksum();
+      s << "INSERT INTO applied_migrations (identity, name, checksum, applied_at) VALUES "
+           "(:i, :n, :c, :t)",
+          soci::use(id), soci::use(name), soci::use(sum), soci::use(now);
+      applied[id] = sum;
     }
+    spdlog::info(R"({{"event":"migrations_adopted","count":{}}})", applied.size());
+  });
+
+  for (const auto* m : order) {
+    auto it = applied.find(m->identity());
+    if (it != applied.end() && it->second != m->checksum())
+      throw std::runtime_error("migration " + m->identity() + " (" + m->name +
+                               ") was changed after it was applied to this store; restore it "
+                               "and put the change in a new migration");
   }
-  return applied;
+
+  int count = 0;
+  for (const auto* m : order) {
+    if (applied.count(m->identity())) continue;
+    write([&](soci::session& s) {
+      for (const auto& stmt : split_sql(m->sql)) s << stmt;
+      const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+      std::string id = m->identity(), name = m->name, sum = m->checksum();
+      s << "INSERT INTO applied_migrations (identity, name, checksum, applied_at) VALUES "
+           "(:i, :n, :c, :t)",
+          soci::use(id), soci::use(name), soci::use(sum), soci::use(now);
+    });
+    ++count;
+    spdlog::info(R"({{"event":"migration_applied","identity":"{}","name":"{}"}})", m->identity(),
+                 m->name);
+  }
+  return count;
 }
 
 std::optional<std::int64_t> get_opt_i64(const soci::row& r, std::size_t i) {

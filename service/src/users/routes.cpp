@@ -9,14 +9,14 @@ namespace dojova::users {
 RouteTable routes(AppContext& ctx) {
   RouteTable t;
   // getMe
-  t.push_back({"GET", "/api/users/me", [&ctx](Request& req) {
+  t.push_back({"GET", "/api/users/me", Policy::self, [&ctx](Request& req) {
                  auto id = req.user().user_id;
                  return Response::data(
                      ctx.db->read([&](soci::session& s) { return to_json(s, id); }));
                }});
   // deleteMe: the account and everything that hangs on it (sessions, tokens, codes) go.
   t.push_back(
-      {"DELETE", "/api/users/me", [&ctx](Request& req) {
+      {"DELETE", "/api/users/me", Policy::self, [&ctx](Request& req) {
          Body body(req, {});
          body.done();
          auto id = req.user().user_id;

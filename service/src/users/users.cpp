@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
-#include "academies/access.hpp"
 #include "app/context.hpp"
 #include "auth/crypto.hpp"
 #include "server/validate.hpp"
 #include "storage/db.hpp"
+#include "storage/query.hpp"
 
 namespace dojova::users {
 
@@ -82,41 +82,6 @@ const char* const kUserColumns =
     "u.age_category, u.profile_picture_url, u.physical_condition, u.condition_description, "
     "u.mfa_enabled, u.email_verified_at, u.created_at, u.updated_at";
 
-json::object record(const soci::row& r, std::size_t first) {
-  auto opt = [&](std::size_t i) -> json::value {
-    auto v = get_opt_str(r, first + i);
-    return v ? json::value(*v) : json::value(nullptr);
-  };
-  auto i64 = [&](std::size_t i) { return get_i64(r, first + i); };
-  json::object u;
-  u["id"] = i64(0);
-  u["email"] = get_str(r, first + 1);
-  u["firstName"] = get_str(r, first + 2);
-  u["lastName"] = get_str(r, first + 3);
-  u["role"] = get_str(r, first + 4);
-  u["status"] = get_str(r, first + 5);
-  u["category"] = get_str(r, first + 6);
-  u["is_admin"] = i64(7) != 0;
-  u["user_roles"] = json::array();
-  u["academy"] = nullptr;
-  u["academy_id"] = nullptr;
-  u["birthday"] = opt(8);
-  u["phoneNumber"] = opt(9);
-  u["country"] = opt(10);
-  u["gender"] = opt(11);
-  u["beltColor"] = opt(12);
-  u["weightCategory"] = opt(13);
-  u["ageCategory"] = opt(14);
-  u["profilePictureUrl"] = opt(15);
-  u["condition"] = opt(16);
-  u["condition_description"] = opt(17);
-  u["mfa_enabled"] = i64(18) != 0;
-  u["email_verified"] = storage::get_opt_i64(r, first + 19).has_value();
-  u["createdAt"] = iso8601(i64(20));
-  u["updatedAt"] = iso8601(i64(21));
-  return u;
-}
-
 json::object role_entry(std::int64_t academy_id, const std::string& role, const std::string& status,
                         std::int64_t created_at, std::int64_t updated_at) {
   return json::object{{"academy_id", academy_id},
@@ -126,34 +91,80 @@ json::object role_entry(std::int64_t academy_id, const std::string& role, const 
                       {"updatedAt", iso8601(updated_at)}};
 }
 
+namespace {
+AcademyRecord academy_record = nullptr;
+}
+
+void provide_academy_record(AcademyRecord fn) {
+  academy_record = fn;
+}
+
+json::object record(const storage::Query& q) {
+  auto opt = [&](std::string_view c) -> json::value {
+    auto v = q.opt_str(c);
+    return v ? json::value(*v) : json::value(nullptr);
+  };
+  json::object u;
+  u["id"] = q.i64("id");
+  u["email"] = q.str("email");
+  u["firstName"] = q.str("first_name");
+  u["lastName"] = q.str("last_name");
+  u["role"] = q.str("role");
+  u["status"] = q.str("status");
+  u["category"] = q.str("category");
+  u["is_admin"] = q.i64("is_admin") != 0;
+  u["user_roles"] = json::array();
+  u["academy"] = nullptr;
+  u["academy_id"] = nullptr;
+  u["birthday"] = opt("birthday");
+  u["phoneNumber"] = opt("phone_number");
+  u["country"] = opt("country");
+  u["gender"] = opt("gender");
+  u["beltColor"] = opt("belt_color");
+  u["weightCategory"] = opt("weight_category");
+  u["ageCategory"] = opt("age_category");
+  u["profilePictureUrl"] = opt("profile_picture_url");
+  u["condition"] = opt("physical_condition");
+  u["condition_description"] = opt("condition_description");
+  u["mfa_enabled"] = q.i64("mfa_enabled") != 0;
+  u["email_verified"] = !q.is_null("email_verified_at");
+  u["createdAt"] = iso8601(q.i64("created_at"));
+  u["updatedAt"] = iso8601(q.i64("updated_at"));
+  return u;
+}
+
 json::object to_json(soci::session& s, std::int64_t id) {
-  soci::row r;
-  s << std::string("SELECT ") + kUserColumns + " FROM users u WHERE u.id = :id", soci::use(id),
-      soci::into(r);
-  if (!s.got_data()) throw ApiError(404, "user_not_found");
-  json::object u = record(r, 0);
+  json::object u;
+  {
+    storage::Query q(s, std::string("SELECT ") + kUserColumns + " FROM users u WHERE u.id = :id");
+    q.bind("id", id);
+    if (!q.next()) throw ApiError(404, "user_not_found");
+    u = record(q);
+  }
 
   // Every membership, oldest first; the newest one's academy is the user's academy, the one
   // the client opens when nothing else was chosen.
   json::array roles;
   std::optional<std::int64_t> newest;
   std::int64_t newest_at = 0;
-  soci::rowset<soci::row> rs =
-      (s.prepare << "SELECT academy_id, role, status, created_at, updated_at FROM user_roles "
-                    "WHERE user_id = :u ORDER BY created_at, id",
-       soci::use(id));
-  for (const auto& m : rs) {
-    std::int64_t at = get_i64(m, 3);
-    roles.push_back(role_entry(get_i64(m, 0), get_str(m, 1), get_str(m, 2), at, get_i64(m, 4)));
-    if (!newest || at >= newest_at) {
-      newest = get_i64(m, 0);
-      newest_at = at;
+  {
+    storage::Query q(s,
+                     "SELECT academy_id, role, status, created_at, updated_at FROM user_roles "
+                     "WHERE user_id = :u ORDER BY created_at, id");
+    q.bind("u", id);
+    while (q.next()) {
+      const std::int64_t at = q.i64("created_at"), academy = q.i64("academy_id");
+      roles.push_back(role_entry(academy, q.str("role"), q.str("status"), at, q.i64("updated_at")));
+      if (!newest || at >= newest_at) {
+        newest = academy;
+        newest_at = at;
+      }
     }
   }
   u["user_roles"] = std::move(roles);
   if (newest) {
     Caller self{id, 0, u["is_admin"].as_bool()};
-    u["academy"] = academies::academy_json(s, *newest, self);
+    if (academy_record) u["academy"] = academy_record(s, *newest, self, Lang::fr);
     u["academy_id"] = *newest;
   }
   return u;

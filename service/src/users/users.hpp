@@ -9,6 +9,7 @@
 
 #include "server/http.hpp"
 #include "server/router.hpp"
+#include "storage/query.hpp"
 
 namespace dojova {
 struct AppContext;
@@ -42,17 +43,25 @@ std::optional<Credentials> credentials_by_id(soci::session& s, std::int64_t id);
 // of the newest membership in `academy` / `academy_id`.
 json::object to_json(soci::session& s, std::int64_t id);
 
+// The `Academy` record a User record embeds (the user's newest academy). The academies family,
+// which builds on users, provides it, so users never imports academies.
+using AcademyRecord = json::object (*)(soci::session&, std::int64_t academy_id, const Caller&,
+                                       Lang);
+void provide_academy_record(AcademyRecord fn);
+
 // The user columns `record` reads, qualified by the alias `u` ("FROM users u").
 extern const char* const kUserColumns;
-// The `User` record of a row whose user columns (kUserColumns) start at `first`, with
-// `user_roles` empty and no academy.
-json::object record(const soci::row& r, std::size_t first = 0);
+// The `User` record (with `user_roles` empty and no academy) from a kept query whose columns
+// include kUserColumns, read by name.
+json::object record(const storage::Query& q);
 // One `UserRoleEntry`.
 json::object role_entry(std::int64_t academy_id, const std::string& role, const std::string& status,
                         std::int64_t created_at, std::int64_t updated_at);
 
 // usersApi routes of this issue (GET/DELETE /api/users/me).
 RouteTable routes(AppContext& ctx);
+// The signed-in user's own photo (presign, attach, remove).
+RouteTable photo_routes(AppContext& ctx);
 
 // Demo platform users (idempotent); prints the passwords of the accounts it created.
 void seed_demo(AppContext& ctx, std::ostream& out);

@@ -2,12 +2,15 @@
 // the academy's managed members. Managers of the academy (owners and co-owners) and platform
 // administrators only.
 #include "academies/access.hpp"
+#include "academies/routes.hpp"
 #include "app/context.hpp"
 #include "pictures/pictures.hpp"
 #include "server/validate.hpp"
 #include "users/users.hpp"
 
-namespace dojova::pictures {
+namespace dojova::academies {
+
+using namespace pictures;  // NOLINT: the picture slot operations this file strings together
 
 namespace {
 
@@ -28,7 +31,7 @@ const AcademyPicture kCover{
     "id = :a"};
 
 std::int64_t academy_of(const Request& req) {
-  return academies::path_id(req, "a", "academy_not_found");
+  return path_id(req, "a", "academy_not_found");
 }
 
 // `academyId` may repeat the path's academy; naming another one is a mistake worth refusing.
@@ -61,7 +64,7 @@ Response presign_route(AppContext& ctx, Request& req, const AcademyPicture& kind
   const std::int64_t academy_id = academy_of(req);
   const Caller caller = req.user();
   return Response::data(ctx.db->write([&](soci::session& s) {
-    academies::require_academy_manager(s, academy_id, caller);
+    require_academy_manager(s, academy_id, caller);
     return presign(ctx, s, caller.user_id, kind.purpose, academy_id);
   }));
 }
@@ -74,7 +77,7 @@ Response attach_route(AppContext& ctx, Request& req, const AcademyPicture& kind)
   body.done();
   const Caller caller = req.user();
   auto academy = ctx.db->write([&](soci::session& s) {
-    academies::require_academy_manager(s, academy_id, caller);
+    require_academy_manager(s, academy_id, caller);
     release_current(ctx, s, kind, academy_id);
     // attach checks the picture was presigned by this caller for this academy and purpose.
     const std::string url = attach(ctx, s, *photo, caller.user_id, kind.purpose, academy_id);
@@ -92,7 +95,7 @@ Response delete_route(AppContext& ctx, Request& req, const AcademyPicture& kind)
   body.done();
   const Caller caller = req.user();
   auto academy = ctx.db->write([&](soci::session& s) {
-    academies::require_academy_manager(s, academy_id, caller);
+    require_academy_manager(s, academy_id, caller);
     release_current(ctx, s, kind, academy_id);
     store(s, kind, academy_id, std::nullopt, std::nullopt);
     return academies::academy_json(s, academy_id, caller, req.lang);
@@ -116,11 +119,11 @@ void require_managed_member(soci::session& s, std::int64_t academy_id, std::int6
 template <class F>
 Response managed_member_photo(AppContext& ctx, Request& req, Body& body, F fn) {
   const std::int64_t academy_id = academy_of(req);
-  const std::int64_t user_id = academies::path_id(req, "u", "user_not_found");
+  const std::int64_t user_id = path_id(req, "u", "user_not_found");
   body.done();
   const Caller caller = req.user();
   auto user = ctx.db->write([&](soci::session& s) {
-    academies::require_academy_manager(s, academy_id, caller);
+    require_academy_manager(s, academy_id, caller);
     require_managed_member(s, academy_id, user_id);
     std::optional<std::string> url = fn(s, caller, user_id);
     const std::int64_t now = now_s();
@@ -136,47 +139,48 @@ Response managed_member_photo(AppContext& ctx, Request& req, Body& body, F fn) {
 
 }  // namespace
 
-RouteTable academy_picture_routes(AppContext& ctx) {
+RouteTable picture_routes(AppContext& ctx) {
   RouteTable t;
   // getAcademyPhotoPresignUrl: no body.
-  t.push_back({"POST", "/api/academies/{a}/photo/presign", [&ctx](Request& req) {
+  t.push_back({"POST", "/api/academies/{a}/photo/presign", Policy::manager, [&ctx](Request& req) {
                  Body body(req, {});
                  return presign_route(ctx, req, kLogo, body);
                }});
   // saveAcademyPhoto {academyId, photoId}
-  t.push_back({"POST", "/api/academies/{a}/photo",
+  t.push_back({"POST", "/api/academies/{a}/photo", Policy::manager,
                [&ctx](Request& req) { return attach_route(ctx, req, kLogo); }});
   // deleteAcademyPhoto {academyId}
-  t.push_back({"DELETE", "/api/academies/{a}/photo",
+  t.push_back({"DELETE", "/api/academies/{a}/photo", Policy::manager,
                [&ctx](Request& req) { return delete_route(ctx, req, kLogo); }});
   // getAcademyCoverPresignUrl {contentType: "image/jpeg"}: JPEG is the only kind stored.
-  t.push_back({"POST", "/api/academies/{a}/cover/presign", [&ctx](Request& req) {
+  t.push_back({"POST", "/api/academies/{a}/cover/presign", Policy::manager, [&ctx](Request& req) {
                  Body body(req, {"contentType"});
                  body.choice("contentType", false, {"image/jpeg"});
                  return presign_route(ctx, req, kCover, body);
                }});
   // saveAcademyCover {photoId}
-  t.push_back({"POST", "/api/academies/{a}/cover",
+  t.push_back({"POST", "/api/academies/{a}/cover", Policy::manager,
                [&ctx](Request& req) { return attach_route(ctx, req, kCover); }});
   // deleteAcademyCover
-  t.push_back({"DELETE", "/api/academies/{a}/cover",
+  t.push_back({"DELETE", "/api/academies/{a}/cover", Policy::manager,
                [&ctx](Request& req) { return delete_route(ctx, req, kCover); }});
 
   // Managed members' photos (usersApi): getManagedUserPresignedPhotoUrl,
   // saveManagedUserProfilePhoto, deleteManagedUserProfilePhoto.
-  t.push_back({"POST", "/api/academies/{a}/users/{u}/photo/presign", [&ctx](Request& req) {
-                 Body body(req, {});
-                 const std::int64_t academy_id = academy_of(req);
-                 const std::int64_t user_id = academies::path_id(req, "u", "user_not_found");
-                 body.done();
-                 const Caller caller = req.user();
-                 return Response::data(ctx.db->write([&](soci::session& s) {
-                   academies::require_academy_manager(s, academy_id, caller);
-                   require_managed_member(s, academy_id, user_id);
-                   return presign(ctx, s, caller.user_id, kManagedPhoto, user_id);
-                 }));
-               }});
-  t.push_back({"POST", "/api/academies/{a}/users/{u}/photo", [&ctx](Request& req) {
+  t.push_back(
+      {"POST", "/api/academies/{a}/users/{u}/photo/presign", Policy::manager, [&ctx](Request& req) {
+         Body body(req, {});
+         const std::int64_t academy_id = academy_of(req);
+         const std::int64_t user_id = path_id(req, "u", "user_not_found");
+         body.done();
+         const Caller caller = req.user();
+         return Response::data(ctx.db->write([&](soci::session& s) {
+           require_academy_manager(s, academy_id, caller);
+           require_managed_member(s, academy_id, user_id);
+           return presign(ctx, s, caller.user_id, kManagedPhoto, user_id);
+         }));
+       }});
+  t.push_back({"POST", "/api/academies/{a}/users/{u}/photo", Policy::manager, [&ctx](Request& req) {
                  Body body(req, {"photoId"});
                  const auto photo = body.id("photoId", true);
                  return managed_member_photo(
@@ -186,17 +190,17 @@ RouteTable academy_picture_routes(AppContext& ctx) {
                        return attach(ctx, s, *photo, caller.user_id, kManagedPhoto, user_id);
                      });
                }});
-  t.push_back({"DELETE", "/api/academies/{a}/users/{u}/photo", [&ctx](Request& req) {
-                 Body body(req, {});
-                 return managed_member_photo(
-                     ctx, req, body,
-                     [&](soci::session& s, const Caller&,
-                         std::int64_t user_id) -> std::optional<std::string> {
-                       release_slot(ctx, s, kManagedPhoto, user_id);
-                       return std::nullopt;
-                     });
-               }});
+  t.push_back(
+      {"DELETE", "/api/academies/{a}/users/{u}/photo", Policy::manager, [&ctx](Request& req) {
+         Body body(req, {});
+         return managed_member_photo(ctx, req, body,
+                                     [&](soci::session& s, const Caller&,
+                                         std::int64_t user_id) -> std::optional<std::string> {
+                                       release_slot(ctx, s, kManagedPhoto, user_id);
+                                       return std::nullopt;
+                                     });
+       }});
   return t;
 }
 
-}  // namespace dojova::pictures
+}  // namespace dojova::academies

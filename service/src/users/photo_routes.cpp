@@ -4,12 +4,14 @@
 #include "server/validate.hpp"
 #include "users/users.hpp"
 
-namespace dojova::pictures {
+namespace dojova::users {
 
-RouteTable user_photo_routes(AppContext& ctx) {
+using namespace pictures;  // NOLINT: the picture slot operations this file strings together
+
+RouteTable photo_routes(AppContext& ctx) {
   RouteTable t;
   // getPresignedPhotoUrl
-  t.push_back({"POST", "/api/users/me/photo/presign", [&ctx](Request& req) {
+  t.push_back({"POST", "/api/users/me/photo/presign", Policy::self, [&ctx](Request& req) {
                  Body body(req, {});
                  body.done();
                  const auto me = req.user().user_id;
@@ -17,7 +19,7 @@ RouteTable user_photo_routes(AppContext& ctx) {
                      [&](soci::session& s) { return presign(ctx, s, me, kUserPhoto, me); }));
                }});
   // saveProfilePhoto: the previous photo is released with the same write.
-  t.push_back({"POST", "/api/users/me/photo", [&ctx](Request& req) {
+  t.push_back({"POST", "/api/users/me/photo", Policy::self, [&ctx](Request& req) {
                  Body body(req, {"photoId"});
                  const auto photo = body.id("photoId", true);
                  body.done();
@@ -33,7 +35,7 @@ RouteTable user_photo_routes(AppContext& ctx) {
                  return Response::data(json::object{{"user", std::move(user)}});
                }});
   // deleteProfilePhoto
-  t.push_back({"DELETE", "/api/users/me/photo", [&ctx](Request& req) {
+  t.push_back({"DELETE", "/api/users/me/photo", Policy::self, [&ctx](Request& req) {
                  Body body(req, {});
                  body.done();
                  const auto me = req.user().user_id;
@@ -51,4 +53,4 @@ RouteTable user_photo_routes(AppContext& ctx) {
   return t;
 }
 
-}  // namespace dojova::pictures
+}  // namespace dojova::users

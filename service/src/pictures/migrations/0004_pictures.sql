@@ -5,6 +5,7 @@
 -- A replaced or deleted picture is first marked released; its file goes once that change has
 -- committed. `target_id` names the record the picture was asked for; which table it points
 -- into depends on `purpose`.
+-- requires: users/0001
 CREATE TABLE pictures (
   id INTEGER PRIMARY KEY,
   public_key TEXT NOT NULL UNIQUE,
@@ -23,6 +24,9 @@ CREATE TABLE pictures (
   released_at BIGINT,
   CHECK (state IN ('presigned', 'uploaded', 'attached', 'released'))
 );
+
 CREATE INDEX pictures_state ON pictures(state, presign_expires_at);
+
 CREATE INDEX pictures_uploader ON pictures(uploader_id, state);
+
 CREATE INDEX pictures_target ON pictures(purpose, target_id, state);

@@ -1,9 +1,9 @@
-#include "academies/fields.hpp"
+#include "server/fields.hpp"
 
 #include <algorithm>
 #include <cctype>
 
-namespace dojova::academies {
+namespace dojova {
 
 json::object raw_object(const Request& req) {
   boost::system::error_code ec;
@@ -176,4 +176,4 @@ std::optional<std::string> phone(Body& b, const char* name) {
   return s;
 }
 
-}  // namespace dojova::academies
+}  // namespace dojova

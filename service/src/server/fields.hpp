@@ -9,7 +9,7 @@
 
 #include "server/validate.hpp"
 
-namespace dojova::academies {
+namespace dojova {
 
 // The request body as an object ({} when empty or not an object; `Body` reports that case).
 json::object raw_object(const Request& req);
@@ -36,4 +36,4 @@ std::optional<std::string> phone(Body& b, const char* name);
 bool valid_web_link(const std::string& s);
 std::string trim(const std::string& s);
 
-}  // namespace dojova::academies
+}  // namespace dojova

@@ -1,15 +1,6 @@
--- Sports and their grade ladders (belts, with the stripes within a belt), and each member's
--- belt history. Names come in French and English; the other languages read the English name.
-CREATE TABLE sports (
-  id INTEGER PRIMARY KEY,
-  slug TEXT NOT NULL UNIQUE,
-  name_fr TEXT NOT NULL,
-  name_en TEXT NOT NULL,
-  can_graduate INTEGER NOT NULL DEFAULT 1,
-  kind TEXT NOT NULL DEFAULT 'martial_art',
-  sort_order INTEGER NOT NULL DEFAULT 0
-);
-
+-- Grade ladders (belts, with the stripes within a belt) and each member's belt history.
+-- requires: sports/0002
+-- requires: users/0001
 CREATE TABLE grades (
   id INTEGER PRIMARY KEY,
   sport_id BIGINT NOT NULL REFERENCES sports(id) ON DELETE CASCADE,
@@ -24,6 +15,7 @@ CREATE TABLE grades (
   is_adult INTEGER NOT NULL DEFAULT 1,
   UNIQUE (sport_id, code, stripes)
 );
+
 CREATE INDEX grades_sport ON grades(sport_id, sort_order);
 
 CREATE TABLE user_graduations (
@@ -38,9 +30,9 @@ CREATE TABLE user_graduations (
   created_at BIGINT NOT NULL,
   updated_at BIGINT NOT NULL
 );
+
 CREATE INDEX user_graduations_user ON user_graduations(user_id, sport_id);
 
-INSERT INTO sports (id, slug, name_fr, name_en, can_graduate, kind, sort_order) VALUES (1, 'jjb', 'Jiu-Jitsu brésilien', 'Brazilian Jiu-Jitsu', 1, 'martial_art', 1);
 INSERT INTO grades (sport_id, code, name_fr, name_en, stripes, sort_order, primary_color, secondary_color, is_child, is_adult) VALUES
   (1, 'White', 'Blanche', 'White', 0, 1, '#FFFFFF', NULL, 1, 1),
   (1, 'White', 'Blanche (1 barrette)', 'White (1 stripe)', 1, 2, '#FFFFFF', NULL, 1, 1),
@@ -133,7 +125,7 @@ INSERT INTO grades (sport_id, code, name_fr, name_en, stripes, sort_order, prima
   (1, 'Coral8', 'Corail 8e degré', 'Coral 8th degree', 0, 89, '#DC2626', '#FFFFFF', 0, 1),
   (1, 'Red9', 'Rouge 9e degré', 'Red 9th degree', 0, 90, '#DC2626', NULL, 0, 1),
   (1, 'Red10', 'Rouge 10e degré', 'Red 10th degree', 0, 91, '#DC2626', NULL, 0, 1);
-INSERT INTO sports (id, slug, name_fr, name_en, can_graduate, kind, sort_order) VALUES (2, 'judo', 'Judo', 'Judo', 1, 'martial_art', 2);
+
 INSERT INTO grades (sport_id, code, name_fr, name_en, stripes, sort_order, primary_color, secondary_color, is_child, is_adult) VALUES
   (2, 'White', 'Blanche', 'White', 0, 1, '#FFFFFF', NULL, 1, 1),
   (2, 'WhiteYellow', 'Blanche-Jaune', 'White-Yellow', 0, 2, '#FFFFFF', '#FACC15', 1, 1),
@@ -157,7 +149,7 @@ INSERT INTO grades (sport_id, code, name_fr, name_en, stripes, sort_order, prima
   (2, 'Coral8', 'Corail 8e degré', 'Coral 8th degree', 0, 20, '#DC2626', '#FFFFFF', 0, 1),
   (2, 'Red9', 'Rouge 9e degré', 'Red 9th degree', 0, 21, '#DC2626', NULL, 0, 1),
   (2, 'Red10', 'Rouge 10e degré', 'Red 10th degree', 0, 22, '#DC2626', NULL, 0, 1);
-INSERT INTO sports (id, slug, name_fr, name_en, can_graduate, kind, sort_order) VALUES (3, 'mma', 'MMA', 'MMA', 1, 'martial_art', 3);
+
 INSERT INTO grades (sport_id, code, name_fr, name_en, stripes, sort_order, primary_color, secondary_color, is_child, is_adult) VALUES
   (3, 'White', 'Blanche', 'White', 0, 1, '#FFFFFF', NULL, 1, 1),
   (3, 'White', 'Blanche (1 barrette)', 'White (1 stripe)', 1, 2, '#FFFFFF', NULL, 1, 1),
@@ -240,7 +232,7 @@ INSERT INTO grades (sport_id, code, name_fr, name_en, stripes, sort_order, prima
   (3, 'Brown', 'Marron (3 barrettes)', 'Brown (3 stripes)', 3, 79, '#92400E', NULL, 0, 1),
   (3, 'Brown', 'Marron (4 barrettes)', 'Brown (4 stripes)', 4, 80, '#92400E', NULL, 0, 1),
   (3, 'Black', 'Noire', 'Black', 0, 81, '#171717', NULL, 0, 1);
-INSERT INTO sports (id, slug, name_fr, name_en, can_graduate, kind, sort_order) VALUES (4, 'grappling', 'Grappling', 'Grappling', 1, 'martial_art', 4);
+
 INSERT INTO grades (sport_id, code, name_fr, name_en, stripes, sort_order, primary_color, secondary_color, is_child, is_adult) VALUES
   (4, 'White', 'Blanche', 'White', 0, 1, '#FFFFFF', NULL, 1, 1),
   (4, 'White', 'Blanche (1 barrette)', 'White (1 stripe)', 1, 2, '#FFFFFF', NULL, 1, 1),

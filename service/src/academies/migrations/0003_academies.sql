@@ -1,6 +1,8 @@
 -- Academies, their sports and places, memberships (user_roles) and e-mail invitations.
 -- An academy outlives its main owner's account (owner_id becomes NULL and an administrator
 -- names a new one): deleting one account must never take every member's academy with it.
+-- requires: users/0001
+-- requires: sports/0002
 CREATE TABLE academies (
   id INTEGER PRIMARY KEY,
   name TEXT NOT NULL,
@@ -32,6 +34,7 @@ CREATE TABLE academies (
   created_at BIGINT NOT NULL,
   updated_at BIGINT NOT NULL
 );
+
 CREATE INDEX academies_owner ON academies(owner_id);
 
 CREATE TABLE academy_sports (
@@ -52,30 +55,8 @@ CREATE TABLE user_roles (
   updated_at BIGINT NOT NULL,
   UNIQUE (user_id, academy_id)
 );
-CREATE INDEX user_roles_academy ON user_roles(academy_id, status);
 
-CREATE TABLE academy_addresses (
-  id INTEGER PRIMARY KEY,
-  academy_id BIGINT NOT NULL REFERENCES academies(id) ON DELETE CASCADE,
-  name TEXT NOT NULL,
-  place_id TEXT NOT NULL,
-  description TEXT,
-  is_primary INTEGER NOT NULL DEFAULT 0,
-  formatted_address TEXT,
-  latitude REAL,
-  longitude REAL,
-  street_number TEXT,
-  street_name TEXT,
-  city TEXT,
-  postal_code TEXT,
-  country TEXT,
-  country_code TEXT,
-  created_at BIGINT NOT NULL,
-  updated_at BIGINT NOT NULL
-);
-CREATE INDEX academy_addresses_academy ON academy_addresses(academy_id);
--- At most one primary place per academy, whatever races the writers run.
-CREATE UNIQUE INDEX academy_addresses_primary ON academy_addresses(academy_id) WHERE is_primary = 1;
+CREATE INDEX user_roles_academy ON user_roles(academy_id, status);
 
 -- status: pending | accepted | cancelled. One invitation per address and academy.
 CREATE TABLE invitations (
@@ -90,4 +71,5 @@ CREATE TABLE invitations (
   updated_at BIGINT NOT NULL,
   UNIQUE (academy_id, email)
 );
+
 CREATE INDEX invitations_email ON invitations(email, status);

@@ -1,0 +1,31 @@
+-- Accounts: the users every other table points to.
+-- Portable SQL: BIGINT unix seconds for instants, INTEGER 0/1 for flags, TEXT for everything else.
+CREATE TABLE users (
+  id INTEGER PRIMARY KEY,
+  email TEXT NOT NULL UNIQUE,
+  password_hash TEXT,
+  first_name TEXT NOT NULL DEFAULT '',
+  last_name TEXT NOT NULL DEFAULT '',
+  birthday TEXT,
+  gender TEXT,
+  belt_color TEXT,
+  weight_category TEXT,
+  age_category TEXT,
+  phone_number TEXT,
+  country TEXT,
+  category TEXT NOT NULL DEFAULT 'student',
+  role TEXT NOT NULL DEFAULT 'user',
+  status TEXT NOT NULL DEFAULT 'pending',
+  is_admin INTEGER NOT NULL DEFAULT 0,
+  is_managed INTEGER NOT NULL DEFAULT 0,
+  profile_picture_url TEXT,
+  physical_condition TEXT,
+  condition_description TEXT,
+  email_verified_at BIGINT,
+  mfa_enabled INTEGER NOT NULL DEFAULT 0,
+  mfa_secret TEXT,
+  mfa_pending_secret TEXT,
+  mfa_last_step BIGINT,
+  created_at BIGINT NOT NULL,
+  updated_at BIGINT NOT NULL
+);
