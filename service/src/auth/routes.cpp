@@ -5,6 +5,7 @@
 #include <functional>
 #include <mutex>
 
+#include "academies/routes.hpp"
 #include "app/context.hpp"
 #include "auth/crypto.hpp"
 #include "server/validate.hpp"
@@ -329,6 +330,7 @@ RouteTable routes(AppContext& ctx) {
                         "status END, "
                         "email_verified_at = :t, updated_at = :u WHERE id = :id",
                        soci::use(now), soci::use(now), soci::use(uid);
+                   academies::claim_invitations(s, uid);
                  });
                  std::string m = tr("email_verified", req.lang);
                  return Response::data(json::object{{"verified", true}, {"message", m}}, 200,
@@ -367,6 +369,7 @@ RouteTable routes(AppContext& ctx) {
                        soci::use(hash), soci::use(now), soci::use(now), soci::use(uid);
                    consume_links(s, uid, "reset_password");
                    revoke_user_sessions(s, uid, "password_reset");
+                   academies::claim_invitations(s, uid);
                  });
                  ctx.limiter->reset("login", *email);
                  return message_answer("password_reset_done", req.lang);

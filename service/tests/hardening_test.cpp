@@ -1,0 +1,140 @@
+// Abuse cases found against the running service: who may claim an invitation, what anonymous
+// callers can make the service do, how it holds up when clients or crashes misbehave.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <soci/soci.h>
+#include <soci/sqlite3/soci-sqlite3.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "auth/crypto.hpp"
+#include "support.hpp"
+
+using namespace dojova::test;
+namespace json = boost::json;
+
+namespace {
+
+const std::vector<std::string> kFastLimits = {
+    "--rate-limit",
+    "login=100000/60,login_ip=100000/60,signup=100000/60,mfa=100000/60,email=100000/60,"
+    "email_ip=100000/60"};
+
+struct Person {
+  long long id = 0;
+  std::string email, token;
+};
+
+Person person(Service& s, const std::string& tag, bool verify = true,
+              const std::string& email = "") {
+  Person p;
+  p.email = email.empty() ? unique_email(tag) : email;
+  p.id = s.signup(p.email, kPassword, verify);
+  p.token = s.login(p.email, kPassword).str("access_token");
+  return p;
+}
+
+Res send(Service& s, const std::string& method, const std::string& target, const Person& who,
+         const json::value& body = nullptr) {
+  std::map<std::string, std::string> h{{"Authorization", "Bearer " + who.token}};
+  return s.request(method, target, body.is_null() ? "" : json::serialize(body), h);
+}
+
+struct Academy {
+  long long id = 0;
+  std::string code, base;
+};
+
+// A draft filed by `owner`, approved by a fresh administrator.
+Academy academy(Service& s, const Person& owner) {
+  Person adm;
+  adm.email = unique_email("admin");
+  EXPECT_EQ(run_cli({"admin", "create", "--data-dir", s.data_dir().string(), "--email", adm.email,
+                     "--password", kPassword}),
+            0);
+  adm.token = s.login(adm.email, kPassword).str("access_token");
+  json::object place{{"name", "Main"},     {"place_id", "MANUAL_main"},
+                     {"is_primary", true}, {"formatted_address", "1 Rue de Rivoli, 75001 Paris"},
+                     {"latitude", 48.86},  {"longitude", 2.35},
+                     {"city", "Paris"},    {"country_code", "FR"}};
+  auto d = send(s, "POST", "/api/academies/draft", owner,
+                json::object{{"name", "Dojo " + owner.email},
+                             {"size", "10-50"},
+                             {"website", "https://dojo.example"},
+                             {"sportIds", json::array{1}},
+                             {"addresses", json::array{place}}});
+  EXPECT_EQ(d.status, 201) << d.body;
+  Academy a;
+  a.id = d.json.at("data").at("id").as_int64();
+  a.base = "/api/academies/" + std::to_string(a.id);
+  auto v = send(s, "POST", "/api/academies/draft/" + std::to_string(a.id) + "/validate", adm);
+  EXPECT_EQ(v.status, 200) << v.body;
+  a.code = std::string(v.json.at("data").at("join_code").as_string());
+  return a;
+}
+
+// A socket to the service from a chosen loopback address (127.0.0.X), -1 when refused.
+std::string membership_status(const Res& join_answer) {
+  const auto& m = join_answer.json.at("data").at("membership");
+  return std::string(m.at("role").as_string()) + "/" + std::string(m.at("status").as_string());
+}
+
+}  // namespace
+
+// ---- invitations go to verified mailboxes only ----
+
+TEST(Hardening, AnUnverifiedAccountCannotClaimAnInvitationUntilItsAddressIsVerified) {
+  Service s(kFastLimits);
+  auto owner = person(s, "owner");
+  auto a = academy(s, owner);
+  const std::string invited = unique_email("invited");
+  ASSERT_EQ(send(s, "POST", a.base + "/invitations", owner,
+                 json::object{{"email", invited}, {"role", "Professor"}})
+                .status,
+            201);
+
+  // Someone signs up with the invited address without reading its mailbox.
+  auto squatter = person(s, "squatter", false, invited);
+  ASSERT_FALSE(squatter.token.empty());
+  auto joined = send(s, "POST", "/api/academies/join", squatter, json::object{{"code", a.code}});
+  ASSERT_EQ(joined.status, 201) << joined.body;
+  EXPECT_EQ(membership_status(joined), "student/pending_for_approval");
+  EXPECT_EQ(send(s, "GET", a.base + "/users", squatter).status, 403);
+  auto pending = send(s, "GET", a.base + "/invitations?status=pending", owner);
+  ASSERT_EQ(pending.json.at("data").as_array().size(), 1u);
+
+  // Following the verification link proves the mailbox: the invitation is claimed then.
+  std::string l = s.link(invited, "/verify-email?");
+  ASSERT_EQ(s.get("/api/auth/verify-email?id=" + query_param(l, "id") +
+                  "&token=" + query_param(l, "token"))
+                .status,
+            200);
+  auto me = send(s, "GET", a.base + "/users", squatter);
+  EXPECT_EQ(me.status, 200) << me.body;
+  auto accepted = send(s, "GET", a.base + "/invitations?status=accepted", owner);
+  EXPECT_EQ(accepted.json.at("data").as_array().size(), 1u);
+
+  // A verified invitee joining by code still gets the invited role at once.
+  const std::string second = unique_email("second");
+  ASSERT_EQ(send(s, "POST", a.base + "/invitations", owner,
+                 json::object{{"email", second}, {"role", "Professor"}})
+                .status,
+            201);
+  auto invitee = person(s, "second", true, second);
+  auto r = send(s, "POST", "/api/academies/join", invitee, json::object{{"code", a.code}});
+  ASSERT_EQ(r.status, 201) << r.body;
+  EXPECT_EQ(membership_status(r), "professor/validated");
+}
