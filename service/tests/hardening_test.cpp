@@ -138,3 +138,46 @@ TEST(Hardening, AnUnverifiedAccountCannotClaimAnInvitationUntilItsAddressIsVerif
   ASSERT_EQ(r.status, 201) << r.body;
   EXPECT_EQ(membership_status(r), "professor/validated");
 }
+
+// ---- anonymous requests and password hashing ----
+
+TEST(Hardening, HashingRoutesRefuseBeyondTheirQueueAndBadLinksCostNoHash) {
+  // One hashing thread and one waiting place: a burst of simultaneous logins cannot all wait.
+  Service s({"--hash-threads", "1", "--hash-queue", "1", "--rate-limit",
+             "login=100000/60,login_ip=100000/60,reset_ip=3/900"});
+  constexpr int kClients = 24;
+  std::atomic<int> ready{0}, ok{0}, refused{0}, other{0};
+  std::atomic<bool> retry_after_missing{false};
+  std::vector<std::thread> clients;
+  for (int i = 0; i < kClients; ++i)
+    clients.emplace_back([&, i] {
+      ready++;
+      while (ready.load() < kClients) std::this_thread::yield();
+      auto r = s.login("nobody" + std::to_string(i) + "@example.com", "Wr0ng-pass!");
+      if (r.status == 401)
+        ok++;
+      else if (r.status == 429 && r.code() == "rate_limited") {
+        refused++;
+        if (r.header("retry-after").empty()) retry_after_missing = true;
+      } else
+        other++;
+    });
+  for (auto& t : clients) t.join();
+  EXPECT_GE(ok.load(), 1);
+  EXPECT_GE(refused.load(), 1);
+  EXPECT_EQ(other.load(), 0);
+  EXPECT_FALSE(retry_after_missing.load());
+  EXPECT_EQ(s.get("/api/health").status, 200);
+
+  // Made-up reset and activation tokens are refused before any hashing, and limited per client.
+  const json::object reset{{"email", "a@example.com"}, {"token", "bogus"}, {"password", kPassword}};
+  EXPECT_EQ(s.post("/api/auth/reset-password", reset).status, 400);
+  EXPECT_EQ(s.post("/api/auth/transfer-managed-account/complete?id=1",
+                   json::object{{"token", "bogus"}, {"password", kPassword}})
+                .status,
+            400);
+  EXPECT_EQ(s.post("/api/auth/reset-password", reset).status, 400);
+  auto r = s.post("/api/auth/reset-password", reset);
+  EXPECT_EQ(r.status, 429);
+  EXPECT_FALSE(r.header("retry-after").empty());
+}

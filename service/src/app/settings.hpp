@@ -25,6 +25,9 @@ struct Settings {
   std::optional<std::filesystem::path> ui_dir;
   int threads = 0;       // 0: automatic
   int hash_threads = 0;  // threads of the argon2id pool; 0: one per core
+  // Requests allowed to wait for a hashing thread; beyond them the answer is 429 at once, so a
+  // flood of anonymous requests cannot build an ever-longer queue in front of every login.
+  int hash_queue = 64;
 
   // SMTP (empty url: messages stay in the outbox only)
   std::string smtp_url;
@@ -51,6 +54,7 @@ struct Settings {
       {"mfa", {5, 900}},         // failed second-factor checks per user
       {"email", {5, 3600}},      // e-mails sent per address (verification, reset)
       {"email_ip", {30, 3600}},  // e-mail requests per client address
+      {"reset_ip", {20, 900}},   // password resets and account activations per client address
   };
 
   // argon2id (libsodium crypto_pwhash) for passwords; backup codes use the lighter pair.

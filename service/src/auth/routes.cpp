@@ -345,12 +345,11 @@ RouteTable routes(AppContext& ctx) {
                  auto token = b.text("token", true, 256);
                  auto pw = b.text("password", true, 200);
                  b.done();
+                 ctx.limiter->hit("reset_ip", req.client_ip);
                  auto problems = password_problems(*pw);
-                 std::string hash = problems.empty()
-                                        ? crypto::password_hash(*pw, ctx.settings.argon2_ops,
-                                                                ctx.settings.argon2_mem)
-                                        : "";
-                 ctx.db->write([&](soci::session& s) {
+                 // Checked before and again after hashing: a made-up token must never cost an
+                 // argon2id run, and the link may be used by a concurrent request meanwhile.
+                 auto check = [&](soci::session& s) {
                    auto link = find_link(s, "reset_password", *token);
                    if (link.state != LinkState::ok) throw_link(link.state);
                    auto user = users::credentials_by_id(s, link.user_id);
@@ -361,7 +360,13 @@ RouteTable routes(AppContext& ctx) {
                      for (const auto& p : problems) e.fields["password"].push_back({p, {}});
                      throw e;
                    }
-                   std::int64_t now = now_s(), uid = user->id;
+                   return user->id;
+                 };
+                 ctx.db->read(check);
+                 std::string hash =
+                     crypto::password_hash(*pw, ctx.settings.argon2_ops, ctx.settings.argon2_mem);
+                 ctx.db->write([&](soci::session& s) {
+                   std::int64_t now = now_s(), uid = check(s);
                    s << "UPDATE users SET password_hash = :h, status = CASE WHEN status = "
                         "'pending' THEN 'active' ELSE status END, "
                         "email_verified_at = COALESCE(email_verified_at, :t), updated_at = :u "
@@ -384,12 +389,9 @@ RouteTable routes(AppContext& ctx) {
                  auto token = b.text("token", true, 256);
                  auto pw = b.text("password", true, 200);
                  b.done();
+                 ctx.limiter->hit("reset_ip", req.client_ip);
                  auto problems = password_problems(*pw);
-                 std::string hash = problems.empty()
-                                        ? crypto::password_hash(*pw, ctx.settings.argon2_ops,
-                                                                ctx.settings.argon2_mem)
-                                        : "";
-                 ctx.db->write([&](soci::session& s) {
+                 auto check = [&](soci::session& s) {
                    auto link = find_link(s, "account_transfer", *token);
                    if (link.state != LinkState::invalid && link.user_id != *id)
                      throw_link(LinkState::invalid);
@@ -399,6 +401,12 @@ RouteTable routes(AppContext& ctx) {
                      for (const auto& p : problems) e.fields["password"].push_back({p, {}});
                      throw e;
                    }
+                 };
+                 ctx.db->read(check);
+                 std::string hash =
+                     crypto::password_hash(*pw, ctx.settings.argon2_ops, ctx.settings.argon2_mem);
+                 ctx.db->write([&](soci::session& s) {
+                   check(s);
                    std::int64_t now = now_s(), uid = *id;
                    s << "UPDATE users SET password_hash = :h, is_managed = 0, status = 'active', "
                         "email_verified_at = COALESCE(email_verified_at, :t), updated_at = :u "

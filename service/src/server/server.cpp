@@ -30,6 +30,7 @@ constexpr auto tuple_awaitable = net::as_tuple(net::use_awaitable);
 struct State {
   std::atomic<bool> stopping{false};
   std::atomic<int> busy{0};
+  std::atomic<int> hashing{0};  // requests running on or waiting for the hashing pool
 };
 
 std::string lower(std::string s) {
@@ -285,10 +286,20 @@ net::awaitable<void> session(tcp::socket socket, AppContext& ctx, Router& router
     if (!ok) {
       res = render_error(ApiError(400, "bad_request"), Lang::fr);
     } else if (router.is_heavy(req)) {
-      // argon2id work runs on its own pool; this connection waits without holding a thread.
-      res = co_await net::co_spawn(
-          heavy, [&]() -> net::awaitable<Response> { co_return router.handle(req); },
-          net::use_awaitable);
+      const auto& cfg = ctx.settings;
+      if (st.hashing.fetch_add(1) >= std::max(1, cfg.hash_threads) + cfg.hash_queue) {
+        ApiError busy(429, "rate_limited");
+        busy.vars["wait"] = wait_text(1);
+        busy.retry_after = 1;
+        res = render_error(busy, req.lang);
+        router.add_cors(req, res);
+      } else {
+        // argon2id work runs on its own pool; this connection waits without holding a thread.
+        res = co_await net::co_spawn(
+            heavy, [&]() -> net::awaitable<Response> { co_return router.handle(req); },
+            net::use_awaitable);
+      }
+      st.hashing--;
     } else {
       res = router.handle(req);
     }
