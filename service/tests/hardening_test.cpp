@@ -181,3 +181,46 @@ TEST(Hardening, HashingRoutesRefuseBeyondTheirQueueAndBadLinksCostNoHash) {
   EXPECT_EQ(r.status, 429);
   EXPECT_FALSE(r.header("retry-after").empty());
 }
+
+// ---- the data directory is private ----
+
+namespace {
+unsigned mode_of(const std::filesystem::path& p) {
+  struct stat st {};
+  if (::stat(p.c_str(), &st) != 0) return 0;
+  return st.st_mode & 0777;
+}
+}  // namespace
+
+TEST(Hardening, DataDirectoryAndItsFilesAreOwnerOnlyWhateverTheUmask) {
+  const mode_t old_mask = ::umask(022);
+  {
+    Service s(kFastLimits);
+    s.signup(unique_email("modes"), kPassword);
+    const auto& d = s.data_dir();
+    EXPECT_EQ(mode_of(d), 0700u);
+    for (const char* sub : {"outbox", "pictures"}) EXPECT_EQ(mode_of(d / sub), 0700u) << sub;
+    int files = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(d)) {
+      const auto name = e.path().filename().string();
+      if (!e.is_regular_file() || name == "stdout.log" || name == "stderr.log") continue;
+      EXPECT_EQ(mode_of(e.path()), 0600u) << e.path();
+      ++files;
+    }
+    EXPECT_GE(files, 4);  // store, its journal, keys, a message
+  }
+  // A directory left readable by everyone is tightened at start.
+  auto dir = temp_dir("dojova-modes");
+  std::filesystem::create_directories(dir / "outbox");
+  { std::ofstream(dir / "outbox" / "000001.eml") << "To: a@example.com\r\n\r\nlink"; }
+  ::chmod(dir.c_str(), 0755);
+  ::chmod((dir / "outbox").c_str(), 0755);
+  ::chmod((dir / "outbox" / "000001.eml").c_str(), 0644);
+  EXPECT_EQ(run_cli({"migrate", "--data-dir", dir.string()}), 0);
+  ::umask(old_mask);
+  EXPECT_EQ(mode_of(dir), 0700u);
+  EXPECT_EQ(mode_of(dir / "outbox"), 0700u);
+  EXPECT_EQ(mode_of(dir / "outbox" / "000001.eml"), 0600u);
+  EXPECT_EQ(mode_of(dir / "dojova.sqlite3"), 0600u);
+  std::filesystem::remove_all(dir);
+}
