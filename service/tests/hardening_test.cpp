@@ -224,3 +224,27 @@ TEST(Hardening, DataDirectoryAndItsFilesAreOwnerOnlyWhateverTheUmask) {
   EXPECT_EQ(mode_of(dir / "dojova.sqlite3"), 0600u);
   std::filesystem::remove_all(dir);
 }
+
+// ---- blank bodies ----
+
+TEST(Hardening, ABlankBodyIsReadLikeAnEmptyOne) {
+  Service s(kFastLimits);
+  auto me = person(s, "blank");
+  const std::string mine = "/api/users/" + std::to_string(me.id);
+  struct Case {
+    std::string method, path;
+    bool signed_in;
+  };
+  const std::vector<Case> cases = {
+      {"POST", "/api/auth/signup", false},       {"POST", "/api/auth/login", false},
+      {"POST", mine + "/graduations/new", true}, {"POST", "/api/academies/draft", true},
+      {"POST", "/api/academies/join", true},
+  };
+  for (const auto& c : cases)
+    for (const std::string body : {"", " ", " \r\n\t "}) {
+      std::map<std::string, std::string> h{{"Content-Type", "application/json"}};
+      if (c.signed_in) h["Authorization"] = "Bearer " + me.token;
+      auto r = s.request(c.method, c.path, body, h);
+      EXPECT_EQ(r.status, 400) << c.path << " [" << body << "] " << r.body;
+    }
+}
