@@ -248,3 +248,25 @@ TEST(Hardening, ABlankBodyIsReadLikeAnEmptyOne) {
       EXPECT_EQ(r.status, 400) << c.path << " [" << body << "] " << r.body;
     }
 }
+
+// ---- login limits: decided and counted at once, per account and client address ----
+
+TEST(Hardening, SimultaneousWrongPasswordsAreEvaluatedNoMoreThanTheLimit) {
+  Service s({"--rate-limit", "login=5/900,login_ip=1000/900"});
+  const std::string email = unique_email("burst");
+  s.signup(email, kPassword);
+  constexpr int kClients = 20;
+  std::atomic<int> ready{0}, denied{0}, limited{0}, other{0};
+  std::vector<std::thread> clients;
+  for (int i = 0; i < kClients; ++i)
+    clients.emplace_back([&] {
+      ready++;
+      while (ready.load() < kClients) std::this_thread::yield();
+      auto r = s.login(email, "Wr0ng-pass!");
+      (r.status == 401 ? denied : r.status == 429 ? limited : other)++;
+    });
+  for (auto& t : clients) t.join();
+  EXPECT_EQ(denied.load(), 5);
+  EXPECT_EQ(limited.load(), kClients - 5);
+  EXPECT_EQ(other.load(), 0);
+}

@@ -84,7 +84,7 @@ AppContext::AppContext(Settings s, bool migrate) : settings(std::move(s)) {
                                      static_cast<std::size_t>(threads + settings.hash_threads + 2));
   if (migrate) db->migrate();
   outbox = std::make_unique<mail::Outbox>(*db, settings);
-  limiter = std::make_unique<auth::RateLimiter>(settings.rate_limits);
+  limiter = std::make_unique<auth::RateLimiter>(*db, settings.rate_limits);
   secret_key = load_or_create_key(settings, settings.secret_key_hex, "secret.key", "--secret-key");
   picture_key = load_or_create_key(settings, settings.picture_signing_key_hex,
                                    "picture-signing.key", "--picture-signing-key");
@@ -119,6 +119,7 @@ void AppContext::purge_expired() {
     s << "DELETE FROM link_tokens WHERE expires_at < :o", soci::use(old);
   });
   Idempotency::purge(*db);
+  limiter->purge();
   pictures::sweep(*this);
 }
 

@@ -1,33 +1,38 @@
 #pragma once
-// In-memory sliding-window limits. Over the limit: ApiError 429 "rate_limited" whose
-// message holds the wait as digits + "m" (+ digits + "s") or digits + "h".
-#include <chrono>
-#include <deque>
+// Sliding-window limits kept in the store, so they hold across restarts and for every instance
+// sharing it. Over the limit: ApiError 429 "rate_limited" whose message holds the wait as
+// digits + "m" (+ digits + "s") or digits + "h".
 #include <map>
-#include <mutex>
 #include <string>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "app/settings.hpp"
+#include "storage/db.hpp"
 
 namespace dojova::auth {
 
 class RateLimiter {
  public:
-  explicit RateLimiter(std::map<std::string, RateRule> rules) : rules_(std::move(rules)) {}
+  RateLimiter(storage::Db& db, std::map<std::string, RateRule> rules)
+      : db_(db), rules_(std::move(rules)) {}
+  // Counts one attempt, or refuses it (429, nothing counted) when the limit is reached. The
+  // count and the decision are one statement: concurrent attempts never get past the limit.
+  void hit(const std::string& kind, const std::string& key);
+  // The same under several limits at once: counted under all of them, or under none.
+  void hit(const std::vector<std::pair<std::string, std::string>>& keys);
   void check(const std::string& kind, const std::string& key);   // throws when over the limit
   void record(const std::string& kind, const std::string& key);  // counts one hit
-  void hit(const std::string& kind, const std::string& key) {
-    check(kind, key);
-    record(kind, key);
-  }
   void reset(const std::string& kind, const std::string& key);
+  // Forgets the latest attempt only (one that turned out to be a success).
+  void release(const std::string& kind, const std::string& key);
+
+  // Drops hits older than every window.
+  void purge();
 
  private:
-  using Clock = std::chrono::steady_clock;
+  storage::Db& db_;
   std::map<std::string, RateRule> rules_;
-  std::mutex mu_;
-  std::unordered_map<std::string, std::deque<Clock::time_point>> hits_;
 };
 
 }  // namespace dojova::auth

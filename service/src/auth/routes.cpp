@@ -204,13 +204,14 @@ RouteTable routes(AppContext& ctx) {
          auto s0 = email.find_first_not_of(" \t"), s1 = email.find_last_not_of(" \t");
          email = s0 == std::string::npos ? "" : email.substr(s0, s1 - s0 + 1);
          for (auto& c : email) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-         ctx.limiter->check("login", email);
+         // Counted before the password is checked, so simultaneous guesses cannot outrun the
+         // limit; a success clears the count.
+         ctx.limiter->hit("login", email);
          auto creds =
              ctx.db->read([&](soci::session& s) { return users::credentials_by_email(s, email); });
          bool ok = creds ? crypto::password_verify(creds->password_hash, *pw)
                          : (crypto::password_verify(dummy_hash(ctx), *pw), false);
          if (!ok) {
-           ctx.limiter->record("login", email);
            spdlog::info(R"({{"event":"login_failed"}})");
            throw ApiError(401, "invalid_credentials");
          }
