@@ -110,8 +110,8 @@ int main(int argc, char** argv) {
   serve
       ->add_option(
           "--rate-limit", rate_limits,
-          "NAME=MAX/WINDOW_SECONDS (login, login_ip, signup, mfa, email, email_ip, reset_ip); "
-          "repeatable")
+          "NAME=MAX/WINDOW_SECONDS (login, login_account, login_ip, signup, mfa, mfa_account, "
+          "email, email_ip, reset_ip); repeatable")
       ->envname("DOJOVA_RATE_LIMITS")
       ->delimiter(',');
   serve->add_option("--argon2-ops", s.argon2_ops, "argon2id passes for passwords")

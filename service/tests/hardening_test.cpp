@@ -87,6 +87,72 @@ Academy academy(Service& s, const Person& owner) {
 }
 
 // A socket to the service from a chosen loopback address (127.0.0.X), -1 when refused.
+int connect_from(std::uint16_t port, const std::string& from = "127.0.0.1") {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in src{};
+  src.sin_family = AF_INET;
+  ::inet_pton(AF_INET, from.c_str(), &src.sin_addr);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&src), sizeof src) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(port);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  timeval tv{10, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  return fd;
+}
+
+// One request over a fresh connection from `from`; status 0 when no answer came.
+Res call(std::uint16_t port, const std::string& method, const std::string& target,
+         const std::string& body = "", const std::string& from = "127.0.0.1",
+         const std::map<std::string, std::string>& headers = {}) {
+  Res r;
+  int fd = connect_from(port, from);
+  if (fd < 0) return r;
+  std::string req = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+  for (const auto& [k, v] : headers) req += k + ": " + v + "\r\n";
+  if (!body.empty()) req += "Content-Type: application/json\r\n";
+  req += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  ::send(fd, req.data(), req.size(), MSG_NOSIGNAL);
+  std::string in;
+  char buf[16384];
+  for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;)
+    in.append(buf, static_cast<std::size_t>(n));
+  ::close(fd);
+  if (in.size() < 12 || in.compare(0, 5, "HTTP/") != 0) return r;
+  r.status = std::stoi(in.substr(9, 3));
+  auto he = in.find("\r\n\r\n");
+  std::istringstream hs(in.substr(0, he));
+  std::string line;
+  while (std::getline(hs, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    auto c = line.find(':');
+    if (c == std::string::npos) continue;
+    std::string k = line.substr(0, c), v = line.substr(c + 1);
+    for (auto& ch : k) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    v.erase(0, v.find_first_not_of(' '));
+    r.headers.emplace(k, v);
+  }
+  r.body = he == std::string::npos ? "" : in.substr(he + 4);
+  boost::system::error_code ec;
+  r.json = json::parse(r.body, ec);
+  if (ec) r.json = nullptr;
+  return r;
+}
+
+std::string login_body(const std::string& email, const std::string& password) {
+  return json::serialize(json::object{{"login", email}, {"password", password}});
+}
+
+// The service on a data directory the test keeps across restarts, optionally with a lower
+// descriptor limit.
 std::string membership_status(const Res& join_answer) {
   const auto& m = join_answer.json.at("data").at("membership");
   return std::string(m.at("role").as_string()) + "/" + std::string(m.at("status").as_string());
@@ -269,4 +335,33 @@ TEST(Hardening, SimultaneousWrongPasswordsAreEvaluatedNoMoreThanTheLimit) {
   EXPECT_EQ(denied.load(), 5);
   EXPECT_EQ(limited.load(), kClients - 5);
   EXPECT_EQ(other.load(), 0);
+}
+
+TEST(Hardening, FailuresFromOneAddressDoNotLockTheAccountElsewhere) {
+  Service s({"--rate-limit", "login=2/900,login_account=4/900,login_ip=1000/900"});
+  const std::string email = unique_email("target");
+  s.signup(email, kPassword);
+  const auto port = s.port();
+  auto login = [&](const std::string& from, const std::string& pw) {
+    return call(port, "POST", "/api/auth/login", login_body(email, pw), from);
+  };
+  // A stranger at .2 spends his allowance and is stopped, even with the right password.
+  EXPECT_EQ(login("127.0.0.2", "Wr0ng-pass!").status, 401);
+  EXPECT_EQ(login("127.0.0.2", "Wr0ng-pass!").status, 401);
+  auto stopped = login("127.0.0.2", kPassword);
+  EXPECT_EQ(stopped.status, 429);
+  EXPECT_FALSE(stopped.header("retry-after").empty());
+  // The owner at .3 still gets in.
+  EXPECT_EQ(login("127.0.0.3", kPassword).status, 200);
+  // Past one address's allowance, the account makes every address wait a growing delay...
+  EXPECT_EQ(login("127.0.0.4", "Wr0ng-pass!").status, 401);
+  auto waiting = login("127.0.0.5", "Wr0ng-pass!");
+  ASSERT_EQ(waiting.status, 429);
+  EXPECT_LE(std::stoi(waiting.header("retry-after")), 2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  EXPECT_EQ(login("127.0.0.5", "Wr0ng-pass!").status, 401);
+  // ...and the account's ceiling holds whatever the address.
+  auto ceiling = login("127.0.0.6", kPassword);
+  ASSERT_EQ(ceiling.status, 429);
+  EXPECT_GT(std::stoi(ceiling.header("retry-after")), 60);
 }

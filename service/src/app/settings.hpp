@@ -48,13 +48,15 @@ struct Settings {
   // Limits
   std::size_t max_body_bytes = 1 << 20;
   std::map<std::string, RateRule> rate_limits = {
-      {"login", {5, 900}},       // failed logins per e-mail
-      {"login_ip", {50, 900}},   // login attempts per client address
-      {"signup", {10, 3600}},    // sign-ups per client address
-      {"mfa", {5, 900}},         // failed second-factor checks per user
-      {"email", {5, 3600}},      // e-mails sent per address (verification, reset)
-      {"email_ip", {30, 3600}},  // e-mail requests per client address
-      {"reset_ip", {20, 900}},   // password resets and account activations per client address
+      {"login", {5, 900}},           // failed logins per e-mail and client address
+      {"login_account", {30, 900}},  // failed logins per e-mail from every address together
+      {"login_ip", {50, 900}},       // login attempts per client address
+      {"signup", {10, 3600}},        // sign-ups per client address
+      {"mfa", {5, 900}},             // failed second-factor checks per user and client address
+      {"mfa_account", {30, 900}},    // failed second-factor checks per user from every address
+      {"email", {5, 3600}},          // e-mails sent per address (verification, reset)
+      {"email_ip", {30, 3600}},      // e-mail requests per client address
+      {"reset_ip", {20, 900}},       // password resets and account activations per client address
   };
 
   // argon2id (libsodium crypto_pwhash) for passwords; backup codes use the lighter pair.

@@ -223,7 +223,7 @@ RouteTable mfa_routes(AppContext& ctx) {
          });
          if (!uid) throw ApiError(401, "mfa_invalid_challenge");
          const std::string key = "u:" + std::to_string(*uid);
-         ctx.limiter->hit("mfa", key);
+         ctx.limiter->attempt("mfa", key, req.client_ip);
          auto backup = match_backup_code(ctx, *uid, *code);
          std::optional<TokenSet> tokens =
              ctx.db->write([&](soci::session& s) -> std::optional<TokenSet> {
@@ -240,7 +240,7 @@ RouteTable mfa_routes(AppContext& ctx) {
                return open_session(s, ctx.settings, *uid);
              });
          if (!tokens) throw ApiError(401, "mfa_invalid_code");
-         ctx.limiter->reset("mfa", key);
+         ctx.limiter->succeeded("mfa", key, req.client_ip);
          spdlog::info(R"({{"event":"login","user_id":{},"session_id":{},"mfa":true}})", *uid,
                       tokens->session_id);
          return token_answer(ctx, *tokens);

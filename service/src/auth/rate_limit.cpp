@@ -98,6 +98,49 @@ void RateLimiter::release(const std::string& kind, const std::string& key) {
   });
 }
 
+void RateLimiter::attempt(const std::string& kind, const std::string& account,
+                          const std::string& ip) {
+  const std::string ceiling = kind + "_account";
+  auto per_address = rules_.find(kind);
+  auto overall = rules_.find(ceiling);
+  const std::int64_t now = now_ms();
+  db_.write([&](soci::session& s) {
+    if (per_address != rules_.end()) hit_in(s, kind, account + "\n" + ip, per_address->second, now);
+    if (overall == rules_.end()) return;
+    // Every address's attempts on the account, before this one.
+    const std::int64_t since = now - overall->second.window_s * 1000LL;
+    long long count = 0, last = 0;
+    soci::indicator ind = soci::i_null;
+    s << "SELECT COUNT(*), MAX(at_ms) FROM rate_hits WHERE kind = :k AND rkey = :key AND at_ms > "
+         ":since",
+        soci::use(ceiling), soci::use(account), soci::use(since), soci::into(count),
+        soci::into(last, ind);
+    hit_in(s, ceiling, account, overall->second, now);
+    const long long free = per_address != rules_.end() ? per_address->second.max : 0;
+    if (ind == soci::i_ok && count > free) {
+      const long long delay_s =
+          std::min<long long>(kMaxDelay, 1LL << std::min(count - free - 1, 20LL));
+      if (now - last < delay_s * 1000) refuse(last + delay_s * 1000 - now);
+    }
+  });
+}
+
+void RateLimiter::succeeded(const std::string& kind, const std::string& account,
+                            const std::string& ip) {
+  reset(kind, account + "\n" + ip);
+  release(kind + "_account", account);
+}
+
+void RateLimiter::forget_account(const std::string& kind, const std::string& account) {
+  const std::string ceiling = kind + "_account", prefix = account + "\n";
+  const auto n = static_cast<long long>(prefix.size());
+  db_.write([&](soci::session& s) {
+    s << "DELETE FROM rate_hits WHERE (kind = :k AND substr(rkey, 1, :n) = :p) OR (kind = :c AND "
+         "rkey = :a)",
+        soci::use(kind), soci::use(n), soci::use(prefix), soci::use(ceiling), soci::use(account);
+  });
+}
+
 void RateLimiter::purge() {
   int longest = 86400;
   for (const auto& [name, rule] : rules_) longest = std::max(longest, rule.window_s);

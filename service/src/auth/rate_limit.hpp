@@ -27,8 +27,20 @@ class RateLimiter {
   // Forgets the latest attempt only (one that turned out to be a success).
   void release(const std::string& kind, const std::string& key);
 
+  // Password and second-factor attempts on `account` from client address `ip`, counted before
+  // they are evaluated. `kind` limits one address on one account, so a stranger's failures do
+  // not lock its owner out elsewhere; `kind`_account is the ceiling of every address together,
+  // and once one address's allowance is spent account-wide each further attempt waits twice
+  // as long after the last one (at most kMaxDelay).
+  void attempt(const std::string& kind, const std::string& account, const std::string& ip);
+  void succeeded(const std::string& kind, const std::string& account, const std::string& ip);
+  // Forgets every attempt on `account` (its password was just reset by its owner).
+  void forget_account(const std::string& kind, const std::string& account);
+
   // Drops hits older than every window.
   void purge();
+
+  static constexpr int kMaxDelay = 300;
 
  private:
   storage::Db& db_;

@@ -205,8 +205,8 @@ RouteTable routes(AppContext& ctx) {
          email = s0 == std::string::npos ? "" : email.substr(s0, s1 - s0 + 1);
          for (auto& c : email) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
          // Counted before the password is checked, so simultaneous guesses cannot outrun the
-         // limit; a success clears the count.
-         ctx.limiter->hit("login", email);
+         // limit; a success takes its attempt back.
+         ctx.limiter->attempt("login", email, req.client_ip);
          auto creds =
              ctx.db->read([&](soci::session& s) { return users::credentials_by_email(s, email); });
          bool ok = creds ? crypto::password_verify(creds->password_hash, *pw)
@@ -215,7 +215,7 @@ RouteTable routes(AppContext& ctx) {
            spdlog::info(R"({{"event":"login_failed"}})");
            throw ApiError(401, "invalid_credentials");
          }
-         ctx.limiter->reset("login", email);
+         ctx.limiter->succeeded("login", email, req.client_ip);
          if (creds->mfa_enabled) {
            std::string challenge = crypto::random_token(32);
            std::string h = crypto::hash_hex(challenge);
@@ -377,7 +377,7 @@ RouteTable routes(AppContext& ctx) {
                    revoke_user_sessions(s, uid, "password_reset");
                    academies::claim_invitations(s, uid);
                  });
-                 ctx.limiter->reset("login", *email);
+                 ctx.limiter->forget_account("login", *email);
                  return message_answer("password_reset_done", req.lang);
                },
                open_store_heavy});
