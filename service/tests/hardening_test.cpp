@@ -153,6 +153,90 @@ std::string login_body(const std::string& email, const std::string& password) {
 
 // The service on a data directory the test keeps across restarts, optionally with a lower
 // descriptor limit.
+class Process {
+ public:
+  Process(const std::filesystem::path& dir, std::vector<std::string> extra = {},
+          rlim_t nofile = 0) {
+    port_ = 0;
+    for (int attempt = 0; attempt < 5 && pid_ < 0; ++attempt) {
+      int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      ::bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a);
+      socklen_t len = sizeof a;
+      ::getsockname(probe, reinterpret_cast<sockaddr*>(&a), &len);
+      ::close(probe);
+      port_ = ntohs(a.sin_port);
+      std::vector<std::string> args{
+          DOJOVA_SERVICE_BIN, "serve",      "--listen",     "127.0.0.1:" + std::to_string(port_),
+          "--data-dir",       dir.string(), "--argon2-ops", "1",
+          "--argon2-mem",     "8388608",    "--threads",    "2",
+          "--hash-threads",   "1"};
+      args.insert(args.end(), extra.begin(), extra.end());
+      int pid = ::fork();
+      if (pid == 0) {
+        if (nofile) {
+          rlimit rl{nofile, nofile};
+          ::setrlimit(RLIMIT_NOFILE, &rl);
+        }
+        int e = ::open((dir.string() + ".stderr.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        int o = ::open("/dev/null", O_WRONLY);
+        ::dup2(o, 1);
+        ::dup2(e, 2);
+        std::vector<char*> argv;
+        for (auto& x : args) argv.push_back(x.data());
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+      }
+      pid_ = pid;
+      for (int i = 0; i < 200; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+          pid_ = -1;
+          break;
+        }
+        if (call(port_, "GET", "/api/health").status == 200) return;
+      }
+      kill(SIGKILL);
+    }
+    throw std::runtime_error("the service did not start");
+  }
+  ~Process() { kill(SIGTERM); }
+  void kill(int sig) {
+    if (pid_ <= 0) return;
+    ::kill(pid_, sig);
+    int status = 0;
+    for (int i = 0; i < 400 && ::waitpid(pid_, &status, WNOHANG) != pid_; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+      if (i == 399) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
+      }
+    }
+    pid_ = -1;
+  }
+  // CPU seconds the process used so far.
+  double cpu_seconds() const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+    std::string f;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && rest >> f; ++i)
+      if (i == 14 || i == 15) ticks += std::stod(f);
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+  }
+  std::uint16_t port() const { return port_; }
+  int pid() const { return pid_; }
+
+ private:
+  int pid_ = -1;
+  std::uint16_t port_ = 0;
+};
+
 std::string membership_status(const Res& join_answer) {
   const auto& m = join_answer.json.at("data").at("membership");
   return std::string(m.at("role").as_string()) + "/" + std::string(m.at("status").as_string());
@@ -364,4 +448,54 @@ TEST(Hardening, FailuresFromOneAddressDoNotLockTheAccountElsewhere) {
   auto ceiling = login("127.0.0.6", kPassword);
   ASSERT_EQ(ceiling.status, 429);
   EXPECT_GT(std::stoi(ceiling.header("retry-after")), 60);
+}
+
+// ---- after a crash ----
+
+namespace {
+// Runs SQL on a stopped service's store.
+void sql(const std::filesystem::path& dir, const std::string& statement) {
+  soci::session s(soci::sqlite3, "db=" + (dir / "dojova.sqlite3").string());
+  s << statement;
+}
+}  // namespace
+
+TEST(Hardening, AMessageCommittedWithoutItsFileGetsOneAndNoFileOutlivesItsRow) {
+  auto dir = temp_dir("dojova-outbox");
+  { Process first(dir); }
+  // A crash between the commit and the file, and a file whose transaction never committed.
+  sql(dir,
+      "INSERT INTO outbox (id, to_address, subject, body_text, template, created_at) VALUES "
+      "(41, 'left@example.com', 'Hello', 'Follow http://x/reset-password?token=t', 'reset', "
+      "1700000000)");
+  { std::ofstream(dir / "outbox" / "000042.eml") << "To: ghost@example.com\r\n\r\nhttp://x/y"; }
+  Process again(dir);
+  const auto file = dir / "outbox" / "000041.eml";
+  for (int i = 0; i < 200 && !std::filesystem::exists(file); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  ASSERT_TRUE(std::filesystem::exists(file));
+  std::ifstream in(file);
+  std::string eml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(eml.find("To: left@example.com"), std::string::npos);
+  EXPECT_NE(eml.find("reset-password?token=t"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir / "outbox" / "000042.eml"));
+  // New messages still arrive as files once their request committed.
+  auto r = call(again.port(), "POST", "/api/auth/signup",
+                json::serialize(json::object{{"email", "fresh@example.com"},
+                                             {"password", kPassword},
+                                             {"firstName", "F"},
+                                             {"lastname", "L"}}));
+  ASSERT_EQ(r.status, 201) << r.body;
+  bool found = false;
+  for (int i = 0; i < 200 && !found; ++i) {
+    for (const auto& e : std::filesystem::directory_iterator(dir / "outbox")) {
+      std::ifstream m(e.path());
+      std::string text((std::istreambuf_iterator<char>(m)), std::istreambuf_iterator<char>());
+      if (text.find("To: fresh@example.com") != std::string::npos) found = true;
+    }
+    if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  EXPECT_TRUE(found);
+  again.kill(SIGTERM);
+  std::filesystem::remove_all(dir);
 }

@@ -303,6 +303,8 @@ net::awaitable<void> session(tcp::socket socket, AppContext& ctx, Router& router
     } else {
       res = router.handle(req);
     }
+    // Messages this request queued are committed now: their files exist before it answers.
+    ctx.outbox->flush();
     st.busy--;
     double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
