@@ -499,3 +499,34 @@ TEST(Hardening, AMessageCommittedWithoutItsFileGetsOneAndNoFileOutlivesItsRow) {
   again.kill(SIGTERM);
   std::filesystem::remove_all(dir);
 }
+
+TEST(Hardening, ARequestLeftRunningByAProcessThatIsGoneRunsAgainOnRetry) {
+  auto dir = temp_dir("dojova-idem");
+  { Process first(dir); }
+  const std::string body = json::serialize(json::object{{"email", "retry@example.com"}});
+  const std::string path = "/api/auth/forgot-password";
+  const std::string hash = dojova::crypto::hash_hex("POST\n" + path + "\n\n" + body);
+  std::ifstream boot("/proc/sys/kernel/random/boot_id");
+  std::string boot_id;
+  std::getline(boot, boot_id);
+  const std::string now = std::to_string(::time(nullptr));
+  auto running = [&](const std::string& key, const std::string& owner) {
+    sql(dir,
+        "INSERT INTO idempotency_keys (scope, idem_key, method, path, request_hash, state, "
+        "created_at, owner) VALUES ('anon', '" +
+            key + "', 'POST', '" + path + "', '" + hash + "', 'running', " + now + ", " + owner +
+            ")");
+  };
+  running("gone", "'" + boot_id + "/999999999/1'");     // killed mid-request
+  running("gone-reused-pid", "'" + boot_id + "/1/1'");  // its pid now belongs to another process
+  running("unknown", "NULL");                           // an older version's record
+  Process again(dir);
+  auto retry = [&](const std::string& key) {
+    return call(again.port(), "POST", path, body, "127.0.0.1", {{"Idempotency-Key", key}});
+  };
+  EXPECT_EQ(retry("gone").status, 200);
+  EXPECT_EQ(retry("gone-reused-pid").status, 200);
+  EXPECT_EQ(retry("unknown").status, 409);
+  again.kill(SIGTERM);
+  std::filesystem::remove_all(dir);
+}
