@@ -530,3 +530,36 @@ TEST(Hardening, ARequestLeftRunningByAProcessThatIsGoneRunsAgainOnRetry) {
   again.kill(SIGTERM);
   std::filesystem::remove_all(dir);
 }
+
+// ---- places are for validated members ----
+
+TEST(Hardening, MembersWhoAreNotValidatedSeeNoPlacesOnAnyRoute) {
+  Service s(kFastLimits);
+  auto owner = person(s, "powner");
+  auto a = academy(s, owner);
+  auto pending = person(s, "ppending");
+  auto joined = send(s, "POST", "/api/academies/join", pending, json::object{{"code", a.code}});
+  ASSERT_EQ(joined.status, 201);
+  auto places_in = [](const json::value& academy) {
+    return academy.at("addresses").as_array().size() + (academy.at("address").is_null() ? 0 : 1);
+  };
+  EXPECT_EQ(places_in(joined.json.at("data").at("academy")), 0u);
+  auto one = send(s, "GET", a.base, pending);
+  ASSERT_EQ(one.status, 200);
+  EXPECT_EQ(places_in(one.json.at("data")), 0u);
+  auto list = send(s, "GET", "/api/academies", pending);
+  ASSERT_EQ(list.json.at("data").as_array().size(), 1u);
+  EXPECT_EQ(places_in(list.json.at("data").at(0)), 0u);
+  auto me = send(s, "GET", "/api/users/me", pending);
+  ASSERT_EQ(me.status, 200);
+  if (auto ac = me.json.at("data").as_object().if_contains("academy"); ac && ac->is_object()) {
+    EXPECT_EQ(places_in(*ac), 0u);
+  }
+  EXPECT_EQ(send(s, "GET", a.base + "/addresses", pending).status, 404);
+  // Once validated he sees them everywhere; the owner always does.
+  ASSERT_EQ(
+      send(s, "PUT", a.base + "/users/" + std::to_string(pending.id) + "/validate", owner).status,
+      200);
+  EXPECT_GE(places_in(send(s, "GET", a.base, pending).json.at("data")), 1u);
+  EXPECT_GE(places_in(send(s, "GET", a.base, owner).json.at("data")), 1u);
+}
