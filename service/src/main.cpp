@@ -70,6 +70,14 @@ int main(int argc, char** argv) {
       ->add_option("--hash-queue", s.hash_queue,
                    "Requests allowed to wait for a hashing thread (more: 429)")
       ->envname("DOJOVA_HASH_QUEUE");
+  serve
+      ->add_option("--max-connections-per-address", s.max_connections_per_address,
+                   "Open connections one client address may hold (0 = no cap)")
+      ->envname("DOJOVA_MAX_CONNECTIONS_PER_ADDRESS");
+  serve
+      ->add_option("--header-timeout", s.header_timeout,
+                   "Seconds a new connection gets to send its first request header")
+      ->envname("DOJOVA_HEADER_TIMEOUT");
   serve->add_option("--smtp-url", s.smtp_url, "smtp://host:port or smtps://host:port")
       ->envname("DOJOVA_SMTP_URL");
   serve->add_option("--smtp-user", s.smtp_user, "SMTP user name")->envname("DOJOVA_SMTP_USER");
@@ -174,6 +182,9 @@ int main(int argc, char** argv) {
         throw std::invalid_argument("versions are digits and dots: " + **v);
     if (!ui_dir.empty()) s.ui_dir = ui_dir;
     if (s.hash_queue < 0) throw std::invalid_argument("--hash-queue must be >= 0");
+    if (s.max_connections_per_address < 0)
+      throw std::invalid_argument("--max-connections-per-address must be >= 0");
+    if (s.header_timeout < 1) throw std::invalid_argument("--header-timeout must be > 0");
     if (s.picture_upload_ttl < 1) throw std::invalid_argument("--picture-upload-ttl must be > 0");
     if (s.picture_max_bytes < 1024)
       throw std::invalid_argument("--picture-max-bytes must be at least 1024");

@@ -563,3 +563,50 @@ TEST(Hardening, MembersWhoAreNotValidatedSeeNoPlacesOnAnyRoute) {
   EXPECT_GE(places_in(send(s, "GET", a.base, pending).json.at("data")), 1u);
   EXPECT_GE(places_in(send(s, "GET", a.base, owner).json.at("data")), 1u);
 }
+
+// ---- connections ----
+
+TEST(Hardening, ConnectionsAreCappedPerAddressAndSilentOnesTimeOut) {
+  Service s({"--max-connections-per-address", "3", "--header-timeout", "1"});
+  std::vector<int> idle;
+  for (int i = 0; i < 3; ++i) idle.push_back(connect_from(s.port(), "127.0.0.7"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // A fourth from the same address is closed at once; other addresses are served.
+  int extra = connect_from(s.port(), "127.0.0.7");
+  char c;
+  EXPECT_LE(::recv(extra, &c, 1, 0), 0);
+  ::close(extra);
+  EXPECT_EQ(call(s.port(), "GET", "/api/health", "", "127.0.0.8").status, 200);
+  // Connections that never send a request are closed after the header time-out, which frees
+  // the address's places.
+  for (int fd : idle) {
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(::recv(fd, &c, 1, 0), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+    ::close(fd);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(call(s.port(), "GET", "/api/health", "", "127.0.0.7").status, 200);
+}
+
+TEST(Hardening, OutOfDescriptorsTheServiceShedsWithoutSpinningAndRecovers) {
+  auto dir = temp_dir("dojova-fds");
+  Process p(dir, {"--max-connections-per-address", "0"}, 64);
+  std::vector<int> idle;
+  for (int i = 0; i < 100; ++i)
+    if (int fd = connect_from(p.port()); fd >= 0) idle.push_back(fd);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // Out of descriptors, the accept loop pauses instead of retrying at full speed.
+  const double before = p.cpu_seconds();
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_LT(p.cpu_seconds() - before, 0.5);
+  for (int fd : idle) ::close(fd);
+  bool answered = false;
+  for (int i = 0; i < 50 && !answered; ++i) {
+    answered = call(p.port(), "GET", "/api/health").status == 200;
+    if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(answered);
+  p.kill(SIGTERM);
+  std::filesystem::remove_all(dir);
+}

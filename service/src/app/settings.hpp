@@ -28,6 +28,11 @@ struct Settings {
   // Requests allowed to wait for a hashing thread; beyond them the answer is 429 at once, so a
   // flood of anonymous requests cannot build an ever-longer queue in front of every login.
   int hash_queue = 64;
+  // Open connections one client address may hold (0: no cap); loopback counts like any other.
+  int max_connections_per_address = 256;
+  // Seconds a new connection gets to send its first request header (later requests on a
+  // kept-alive connection get the usual idle time).
+  int header_timeout = 15;
 
   // SMTP (empty url: messages stay in the outbox only)
   std::string smtp_url;
