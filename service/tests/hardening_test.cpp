@@ -180,7 +180,7 @@ class Process {
           rlimit rl{nofile, nofile};
           ::setrlimit(RLIMIT_NOFILE, &rl);
         }
-        int e = ::open((dir.string() + ".stderr.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        int e = ::open((dir / "stderr.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         int o = ::open("/dev/null", O_WRONLY);
         ::dup2(o, 1);
         ::dup2(e, 2);
