@@ -300,6 +300,44 @@ Response create_draft(AppContext& ctx, Request& req) {
   return Response::data(std::move(created), 201);
 }
 
+}  // namespace
+
+// An invitation goes to a mailbox, so only an account that proved it holds that mailbox may
+// claim it: anyone can sign up with an address, and an unverified account would otherwise
+// inherit the invited role.
+void claim_invitations(soci::session& s, std::int64_t user_id,
+                       std::optional<std::int64_t> academy_id) {
+  std::string email;
+  soci::indicator verified = soci::i_null;
+  long long verified_at = 0;
+  s << "SELECT email, email_verified_at FROM users WHERE id = :u", soci::use(user_id),
+      soci::into(email), soci::into(verified_at, verified);
+  if (!s.got_data() || verified != soci::i_ok) return;
+  const std::int64_t any = academy_id ? 0 : 1, only = academy_id.value_or(0);
+  std::vector<std::pair<std::int64_t, std::string>> claims;
+  {
+    soci::rowset<soci::row> rs =
+        (s.prepare << "SELECT i.academy_id, i.role FROM invitations i JOIN user_roles m ON "
+                      "m.academy_id = i.academy_id AND m.user_id = :u WHERE i.email = :e AND "
+                      "i.status = 'pending' AND m.status = 'pending_for_approval' AND "
+                      "(i.academy_id = :a OR :any = 1)",
+         soci::use(user_id), soci::use(email), soci::use(only), soci::use(any));
+    for (const auto& r : rs) claims.emplace_back(get_i64(r, 0), storage::get_str(r, 1));
+  }
+  const std::int64_t now = now_s();
+  for (const auto& [a, invited_role] : claims) {
+    std::string role = invited_role == "Professor" ? "professor" : "student";
+    s << "UPDATE user_roles SET role = :r, status = 'validated', updated_at = :t WHERE "
+         "academy_id = :a AND user_id = :u",
+        soci::use(role), soci::use(now), soci::use(a), soci::use(user_id);
+    s << "UPDATE invitations SET status = 'accepted', accepted_by = :u, updated_at = :t "
+         "WHERE academy_id = :a AND email = :e",
+        soci::use(user_id), soci::use(now), soci::use(a), soci::use(email);
+  }
+}
+
+namespace {
+
 Response join(AppContext& ctx, Request& req) {
   Body b(req, {"code"});
   auto text = b.text("code", true, 64);
@@ -327,23 +365,11 @@ Response join(AppContext& ctx, Request& req) {
 
     // Someone invited by e-mail comes in with the invited role, already approved; everyone
     // else waits for an owner's approval.
-    std::string role = "student", status = "pending_for_approval";
-    std::string email;
-    s << "SELECT email FROM users WHERE id = :u", soci::use(caller.user_id), soci::into(email);
-    std::string invited_role;
-    soci::indicator invited = soci::i_null;
-    s << "SELECT role FROM invitations WHERE academy_id = :a AND email = :e AND status = "
-         "'pending'",
-        soci::use(academy_id), soci::use(email), soci::into(invited_role, invited);
-    if (s.got_data() && invited == soci::i_ok) {
-      role = invited_role == "Professor" ? "professor" : "student";
-      status = "validated";
-      std::int64_t now = now_s();
-      s << "UPDATE invitations SET status = 'accepted', accepted_by = :u, updated_at = :t "
-           "WHERE academy_id = :a AND email = :e",
-          soci::use(caller.user_id), soci::use(now), soci::use(academy_id), soci::use(email);
-    }
-    add_membership(s, academy_id, caller.user_id, role, status);
+    add_membership(s, academy_id, caller.user_id, "student", "pending_for_approval");
+    claim_invitations(s, caller.user_id, academy_id);
+    std::string role, status;
+    s << "SELECT role, status FROM user_roles WHERE academy_id = :a AND user_id = :u",
+        soci::use(academy_id), soci::use(caller.user_id), soci::into(role), soci::into(status);
     std::int64_t at = 0;
     s << "SELECT created_at FROM user_roles WHERE academy_id = :a AND user_id = :u",
         soci::use(academy_id), soci::use(caller.user_id), soci::into(at);
