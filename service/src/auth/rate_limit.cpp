@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <optional>
 
 #include "server/http.hpp"
+#include "storage/query.hpp"
 
 namespace dojova::auth {
 
@@ -23,25 +26,43 @@ std::int64_t now_ms() {
   throw e;
 }
 
+struct Window {
+  std::int64_t count = 0;
+  std::optional<std::int64_t> oldest, latest;
+};
+
+// The hits of `kind`/`key` after `since`. Asked on every anonymous request to the limited
+// routes, hence a kept statement.
+Window window(soci::session& s, const std::string& kind, const std::string& key,
+              std::int64_t since) {
+  storage::Query q(s,
+                   "SELECT COUNT(*) AS n, MIN(at_ms) AS oldest, MAX(at_ms) AS latest FROM "
+                   "rate_hits WHERE kind = :k AND rkey = :key AND at_ms > :since");
+  q.bind("k", kind).bind("key", key).bind("since", since);
+  Window w;
+  if (q.next()) w = {q.i64("n"), q.opt_i64("oldest"), q.opt_i64("latest")};
+  return w;
+}
+
 // Counts one hit unless the window already holds `rule.max`: one statement, so two requests can
 // never both see the last free place. Refuses with the time until the oldest hit leaves.
 void hit_in(soci::session& s, const std::string& kind, const std::string& key, const RateRule& rule,
             std::int64_t now) {
   const std::int64_t since = now - rule.window_s * 1000LL;
-  const long long max = rule.max;
-  soci::statement st =
-      (s.prepare << "INSERT INTO rate_hits (kind, rkey, at_ms) SELECT :k, :key, :now WHERE "
-                    "(SELECT COUNT(*) FROM rate_hits WHERE kind = :k2 AND rkey = :key2 AND "
-                    "at_ms > :since) < :max",
-       soci::use(kind), soci::use(key), soci::use(now), soci::use(kind), soci::use(key),
-       soci::use(since), soci::use(max));
-  st.execute(true);
-  if (st.get_affected_rows() > 0) return;
-  long long oldest = now;
-  soci::indicator ind = soci::i_null;
-  s << "SELECT MIN(at_ms) FROM rate_hits WHERE kind = :k AND rkey = :key AND at_ms > :since",
-      soci::use(kind), soci::use(key), soci::use(since), soci::into(oldest, ind);
-  refuse(ind == soci::i_ok ? oldest + rule.window_s * 1000LL - now : 1000);
+  bool counted = false;
+  {
+    storage::Query q(s,
+                     "INSERT INTO rate_hits (kind, rkey, at_ms) SELECT :k, :key, :now WHERE "
+                     "(SELECT COUNT(*) FROM rate_hits WHERE kind = :k AND rkey = :key AND "
+                     "at_ms > :since) < :max RETURNING at_ms");
+    q.bind("k", kind).bind("key", key).bind("now", now).bind("since", since);
+    q.bind("max", static_cast<std::int64_t>(rule.max));
+    counted = q.next();
+    q.run();
+  }
+  if (counted) return;
+  const auto oldest = window(s, kind, key, since).oldest;
+  refuse(oldest ? *oldest + rule.window_s * 1000LL - now : 1000);
 }
 
 }  // namespace
@@ -64,14 +85,9 @@ void RateLimiter::check(const std::string& kind, const std::string& key) {
   if (rule == rules_.end()) return;
   const std::int64_t now = now_ms(), since = now - rule->second.window_s * 1000LL;
   db_.read([&](soci::session& s) {
-    long long count = 0, oldest = 0;
-    soci::indicator ind = soci::i_null;
-    s << "SELECT COUNT(*), MIN(at_ms) FROM rate_hits WHERE kind = :k AND rkey = :key AND at_ms "
-         "> :since",
-        soci::use(kind), soci::use(key), soci::use(since), soci::into(count),
-        soci::into(oldest, ind);
-    if (count >= rule->second.max && ind == soci::i_ok)
-      refuse(oldest + rule->second.window_s * 1000LL - now);
+    const auto w = window(s, kind, key, since);
+    if (w.count >= rule->second.max && w.oldest)
+      refuse(*w.oldest + rule->second.window_s * 1000LL - now);
   });
 }
 
@@ -108,18 +124,13 @@ void RateLimiter::attempt(const std::string& kind, const std::string& account,
     if (per_address != rules_.end()) hit_in(s, kind, account + "\n" + ip, per_address->second, now);
     if (overall == rules_.end()) return;
     // Every address's attempts on the account, before this one.
-    const std::int64_t since = now - overall->second.window_s * 1000LL;
-    long long count = 0, last = 0;
-    soci::indicator ind = soci::i_null;
-    s << "SELECT COUNT(*), MAX(at_ms) FROM rate_hits WHERE kind = :k AND rkey = :key AND at_ms > "
-         ":since",
-        soci::use(ceiling), soci::use(account), soci::use(since), soci::into(count),
-        soci::into(last, ind);
+    const auto before = window(s, ceiling, account, now - overall->second.window_s * 1000LL);
     hit_in(s, ceiling, account, overall->second, now);
-    const long long free = per_address != rules_.end() ? per_address->second.max : 0;
-    if (ind == soci::i_ok && count > free) {
-      const long long delay_s =
-          std::min<long long>(kMaxDelay, 1LL << std::min(count - free - 1, 20LL));
+    const std::int64_t free = per_address != rules_.end() ? per_address->second.max : 0;
+    if (before.latest && before.count > free) {
+      const std::int64_t delay_s = std::min<std::int64_t>(
+          kMaxDelay, std::int64_t{1} << std::min<std::int64_t>(before.count - free - 1, 20));
+      const std::int64_t last = *before.latest;
       if (now - last < delay_s * 1000) refuse(last + delay_s * 1000 - now);
     }
   });
