@@ -10,6 +10,7 @@
 #include "addresses/addresses.hpp"
 #include "app/context.hpp"
 #include "auth/crypto.hpp"
+#include "auth/routes.hpp"
 #include "server/fields.hpp"
 #include "server/validate.hpp"
 #include "storage/db.hpp"
@@ -337,6 +338,11 @@ void claim_invitations(soci::session& s, std::int64_t user_id,
 }
 
 namespace {
+
+[[maybe_unused]] const bool claims_on_verification =
+    (auth::provide_on_address_verified(
+         [](soci::session& s, std::int64_t user_id) { claim_invitations(s, user_id); }),
+     true);
 
 Response join(AppContext& ctx, Request& req) {
   Body b(req, {"code"});

@@ -5,7 +5,6 @@
 #include <functional>
 #include <mutex>
 
-#include "academies/routes.hpp"
 #include "app/context.hpp"
 #include "auth/crypto.hpp"
 #include "server/validate.hpp"
@@ -143,7 +142,13 @@ Response request_link_mail(AppContext& ctx, Request& req, const std::string& ans
   return message_answer(answer, req.lang);
 }
 
+AddressVerified address_verified = nullptr;
+
 }  // namespace
+
+void provide_on_address_verified(AddressVerified fn) {
+  address_verified = fn;
+}
 
 RouteTable routes(AppContext& ctx) {
   RouteTable t;
@@ -335,7 +340,7 @@ RouteTable routes(AppContext& ctx) {
                         "status END, "
                         "email_verified_at = :t, updated_at = :u WHERE id = :id",
                        soci::use(now), soci::use(now), soci::use(uid);
-                   academies::claim_invitations(s, uid);
+                   if (address_verified) address_verified(s, uid);
                  });
                  std::string m = tr("email_verified", req.lang);
                  return Response::data(json::object{{"verified", true}, {"message", m}}, 200,
@@ -379,7 +384,7 @@ RouteTable routes(AppContext& ctx) {
                        soci::use(hash), soci::use(now), soci::use(now), soci::use(uid);
                    consume_links(s, uid, "reset_password");
                    revoke_user_sessions(s, uid, "password_reset");
-                   academies::claim_invitations(s, uid);
+                   if (address_verified) address_verified(s, uid);
                  });
                  ctx.limiter->forget_account("login", *email);
                  return message_answer("password_reset_done", req.lang);
