@@ -14,6 +14,7 @@
 #include "server/fields.hpp"
 #include "server/validate.hpp"
 #include "storage/db.hpp"
+#include "storage/query.hpp"
 
 namespace dojova::academies {
 
@@ -309,21 +310,22 @@ Response create_draft(AppContext& ctx, Request& req) {
 void claim_invitations(soci::session& s, std::int64_t user_id,
                        std::optional<std::int64_t> academy_id) {
   std::string email;
-  soci::indicator verified = soci::i_null;
-  long long verified_at = 0;
-  s << "SELECT email, email_verified_at FROM users WHERE id = :u", soci::use(user_id),
-      soci::into(email), soci::into(verified_at, verified);
-  if (!s.got_data() || verified != soci::i_ok) return;
-  const std::int64_t any = academy_id ? 0 : 1, only = academy_id.value_or(0);
+  {
+    storage::Query q(s, "SELECT email, email_verified_at FROM users WHERE id = :u");
+    q.bind("u", user_id);
+    if (!q.next() || q.is_null("email_verified_at")) return;
+    email = q.str("email");
+  }
   std::vector<std::pair<std::int64_t, std::string>> claims;
   {
-    soci::rowset<soci::row> rs =
-        (s.prepare << "SELECT i.academy_id, i.role FROM invitations i JOIN user_roles m ON "
-                      "m.academy_id = i.academy_id AND m.user_id = :u WHERE i.email = :e AND "
-                      "i.status = 'pending' AND m.status = 'pending_for_approval' AND "
-                      "(i.academy_id = :a OR :any = 1)",
-         soci::use(user_id), soci::use(email), soci::use(only), soci::use(any));
-    for (const auto& r : rs) claims.emplace_back(get_i64(r, 0), storage::get_str(r, 1));
+    storage::Query q(s, std::string("SELECT i.academy_id AS academy_id, i.role AS role FROM "
+                                    "invitations i JOIN user_roles m ON m.academy_id = "
+                                    "i.academy_id AND m.user_id = :u WHERE i.email = :e AND "
+                                    "i.status = 'pending' AND m.status = 'pending_for_approval'") +
+                            (academy_id ? " AND i.academy_id = :a" : ""));
+    q.bind("u", user_id).bind("e", email);
+    if (academy_id) q.bind("a", *academy_id);
+    while (q.next()) claims.emplace_back(q.i64("academy_id"), q.str("role"));
   }
   const std::int64_t now = now_s();
   for (const auto& [a, invited_role] : claims) {
