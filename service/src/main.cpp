@@ -76,6 +76,18 @@ int main(int argc, char** argv) {
                    "Requests that may wait for a storage thread before 503 (0 = 64 per thread)")
       ->envname("DOJOVA_STORAGE_QUEUE")
       ->check(CLI::NonNegativeNumber);
+  serve
+      ->add_option("--hash-queue", s.hash_queue,
+                   "Requests allowed to wait for a hashing thread (more: 429)")
+      ->envname("DOJOVA_HASH_QUEUE");
+  serve
+      ->add_option("--max-connections-per-address", s.max_connections_per_address,
+                   "Open connections one client address may hold (0 = no cap)")
+      ->envname("DOJOVA_MAX_CONNECTIONS_PER_ADDRESS");
+  serve
+      ->add_option("--header-timeout", s.header_timeout,
+                   "Seconds a new connection gets to send its first request header")
+      ->envname("DOJOVA_HEADER_TIMEOUT");
   serve->add_option("--smtp-url", s.smtp_url, "smtp://host:port or smtps://host:port")
       ->envname("DOJOVA_SMTP_URL");
   serve->add_option("--smtp-user", s.smtp_user, "SMTP user name")->envname("DOJOVA_SMTP_USER");
@@ -116,7 +128,8 @@ int main(int argc, char** argv) {
   serve
       ->add_option(
           "--rate-limit", rate_limits,
-          "NAME=MAX/WINDOW_SECONDS (login, login_ip, signup, mfa, email, email_ip); repeatable")
+          "NAME=MAX/WINDOW_SECONDS (login, login_account, login_ip, signup, mfa, mfa_account, "
+          "email, email_ip, reset_ip); repeatable")
       ->envname("DOJOVA_RATE_LIMITS")
       ->delimiter(',');
   serve->add_option("--argon2-ops", s.argon2_ops, "argon2id passes for passwords")
@@ -178,6 +191,10 @@ int main(int argc, char** argv) {
       if (*v && !config::valid_version(**v))
         throw std::invalid_argument("versions are digits and dots: " + **v);
     if (!ui_dir.empty()) s.ui_dir = ui_dir;
+    if (s.hash_queue < 0) throw std::invalid_argument("--hash-queue must be >= 0");
+    if (s.max_connections_per_address < 0)
+      throw std::invalid_argument("--max-connections-per-address must be >= 0");
+    if (s.header_timeout < 1) throw std::invalid_argument("--header-timeout must be > 0");
     if (s.picture_upload_ttl < 1) throw std::invalid_argument("--picture-upload-ttl must be > 0");
     if (s.picture_max_bytes < 1024)
       throw std::invalid_argument("--picture-max-bytes must be at least 1024");

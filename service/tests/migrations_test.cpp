@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <set>
 
 #include "storage/db.hpp"
 #include "storage/migrations.hpp"
@@ -86,6 +87,16 @@ std::size_t newer_than(int n) {
 
 TEST(Migrations, StoreOfTheNumberedSequenceIsRecognisedAsMigrated) {
   const auto all = storage::embedded_migrations().size();
+  // An old store is adopted by number: a family migration written later with one of the old
+  // numbers would be taken as applied there and never run.
+  const std::set<std::string> old_sequence = {
+      "academies/0003", "addresses/0003", "auth/0001",   "config/0001", "grades/0002",
+      "mail/0001",      "pictures/0004",  "server/0001", "sports/0002", "users/0001"};
+  for (const auto& m : storage::embedded_migrations()) {
+    if (m.number > 4) continue;
+    EXPECT_TRUE(old_sequence.count(m.identity()))
+        << m.identity() << " takes a number of the old sequence";
+  }
   {
     // Nothing of what the old sequence applied runs again; only what came after it does.
     auto dir = legacy_store(4);
@@ -95,6 +106,8 @@ TEST(Migrations, StoreOfTheNumberedSequenceIsRecognisedAsMigrated) {
         << out;
     EXPECT_EQ(count(dir, "SELECT COUNT(*) FROM applied_migrations"), static_cast<long long>(all));
     EXPECT_EQ(count(dir, "SELECT COUNT(*) FROM users WHERE email = 'kept@example.com'"), 1);
+    EXPECT_EQ(count(dir, "SELECT COUNT(*) FROM rate_hits"), 0);
+    EXPECT_EQ(count(dir, "SELECT COUNT(*) FROM idempotency_keys WHERE owner IS NOT NULL"), 0);
     fs::remove_all(dir);
   }
   {

@@ -59,17 +59,20 @@ json::object academy_json(soci::session& s, std::int64_t academy_id, const Calle
       soci::use(academy_id), soci::into(r);
   if (!s.got_data()) throw ApiError(404, "academy_not_found");
 
+  // One rule for the join code and the places, whichever route carries the record: validated
+  // members (managers included) and administrators see them, pending and blocked members don't.
   bool sees_code = caller.is_admin;
   if (!sees_code) {
     auto m = membership(s, academy_id, caller.user_id);
     sees_code = m && m->validated();
   }
+  const bool sees_places = sees_code;
   auto flag = [&](std::size_t i) { return get_i64(r, i) != 0; };
   json::object a;
   a["id"] = get_i64(r, 0);
   a["name"] = get_str(r, 1);
   a["description"] = opt_text(r, 2);
-  a["address"] = opt_text(r, 3);
+  a["address"] = sees_places ? opt_text(r, 3) : json::value(nullptr);
   a["phone"] = opt_text(r, 4);
   a["email"] = opt_text(r, 5);
   a["website"] = opt_text(r, 6);
@@ -98,7 +101,7 @@ json::object academy_json(soci::session& s, std::int64_t academy_id, const Calle
   a["platform_fee_percent"] = opt_number(r, 26);
   a["createdAt"] = iso8601(get_i64(r, 27));
   a["updatedAt"] = iso8601(get_i64(r, 28));
-  a["addresses"] = addresses::list_json(s, academy_id);
+  a["addresses"] = sees_places ? json::value(addresses::list_json(s, academy_id)) : json::array{};
   a["sports"] = sports_json(s, academy_id, lang);
   return a;
 }

@@ -10,9 +10,11 @@
 #include "addresses/addresses.hpp"
 #include "app/context.hpp"
 #include "auth/crypto.hpp"
+#include "auth/routes.hpp"
 #include "server/fields.hpp"
 #include "server/validate.hpp"
 #include "storage/db.hpp"
+#include "storage/query.hpp"
 
 namespace dojova::academies {
 
@@ -300,6 +302,50 @@ Response create_draft(AppContext& ctx, Request& req) {
   return Response::data(std::move(created), 201);
 }
 
+}  // namespace
+
+// An invitation goes to a mailbox, so only an account that proved it holds that mailbox may
+// claim it: anyone can sign up with an address, and an unverified account would otherwise
+// inherit the invited role.
+void claim_invitations(soci::session& s, std::int64_t user_id,
+                       std::optional<std::int64_t> academy_id) {
+  std::string email;
+  {
+    storage::Query q(s, "SELECT email, email_verified_at FROM users WHERE id = :u");
+    q.bind("u", user_id);
+    if (!q.next() || q.is_null("email_verified_at")) return;
+    email = q.str("email");
+  }
+  std::vector<std::pair<std::int64_t, std::string>> claims;
+  {
+    storage::Query q(s, std::string("SELECT i.academy_id AS academy_id, i.role AS role FROM "
+                                    "invitations i JOIN user_roles m ON m.academy_id = "
+                                    "i.academy_id AND m.user_id = :u WHERE i.email = :e AND "
+                                    "i.status = 'pending' AND m.status = 'pending_for_approval'") +
+                            (academy_id ? " AND i.academy_id = :a" : ""));
+    q.bind("u", user_id).bind("e", email);
+    if (academy_id) q.bind("a", *academy_id);
+    while (q.next()) claims.emplace_back(q.i64("academy_id"), q.str("role"));
+  }
+  const std::int64_t now = now_s();
+  for (const auto& [a, invited_role] : claims) {
+    std::string role = invited_role == "Professor" ? "professor" : "student";
+    s << "UPDATE user_roles SET role = :r, status = 'validated', updated_at = :t WHERE "
+         "academy_id = :a AND user_id = :u",
+        soci::use(role), soci::use(now), soci::use(a), soci::use(user_id);
+    s << "UPDATE invitations SET status = 'accepted', accepted_by = :u, updated_at = :t "
+         "WHERE academy_id = :a AND email = :e",
+        soci::use(user_id), soci::use(now), soci::use(a), soci::use(email);
+  }
+}
+
+namespace {
+
+[[maybe_unused]] const bool claims_on_verification =
+    (auth::provide_on_address_verified(
+         [](soci::session& s, std::int64_t user_id) { claim_invitations(s, user_id); }),
+     true);
+
 Response join(AppContext& ctx, Request& req) {
   Body b(req, {"code"});
   auto text = b.text("code", true, 64);
@@ -327,23 +373,11 @@ Response join(AppContext& ctx, Request& req) {
 
     // Someone invited by e-mail comes in with the invited role, already approved; everyone
     // else waits for an owner's approval.
-    std::string role = "student", status = "pending_for_approval";
-    std::string email;
-    s << "SELECT email FROM users WHERE id = :u", soci::use(caller.user_id), soci::into(email);
-    std::string invited_role;
-    soci::indicator invited = soci::i_null;
-    s << "SELECT role FROM invitations WHERE academy_id = :a AND email = :e AND status = "
-         "'pending'",
-        soci::use(academy_id), soci::use(email), soci::into(invited_role, invited);
-    if (s.got_data() && invited == soci::i_ok) {
-      role = invited_role == "Professor" ? "professor" : "student";
-      status = "validated";
-      std::int64_t now = now_s();
-      s << "UPDATE invitations SET status = 'accepted', accepted_by = :u, updated_at = :t "
-           "WHERE academy_id = :a AND email = :e",
-          soci::use(caller.user_id), soci::use(now), soci::use(academy_id), soci::use(email);
-    }
-    add_membership(s, academy_id, caller.user_id, role, status);
+    add_membership(s, academy_id, caller.user_id, "student", "pending_for_approval");
+    claim_invitations(s, caller.user_id, academy_id);
+    std::string role, status;
+    s << "SELECT role, status FROM user_roles WHERE academy_id = :a AND user_id = :u",
+        soci::use(academy_id), soci::use(caller.user_id), soci::into(role), soci::into(status);
     std::int64_t at = 0;
     s << "SELECT created_at FROM user_roles WHERE academy_id = :a AND user_id = :u",
         soci::use(academy_id), soci::use(caller.user_id), soci::into(at);

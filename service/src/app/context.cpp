@@ -43,10 +43,36 @@ static std::array<unsigned char, 32> load_or_create_key(const Settings& s, const
   return key;
 }
 
+// The data directory holds the store, live reset links in the outbox and the keys: only the
+// service's user may read it, whatever umask it was started with. Modes loosened by an older
+// version or by hand are tightened at start, and the log says which.
+static void secure_data_dir(const std::filesystem::path& dir) {
+  namespace fs = std::filesystem;
+  ::umask(077);
+  fs::create_directories(dir);
+  auto tighten = [](const fs::path& p, bool is_dir) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return;
+    const mode_t want = is_dir ? 0700 : 0600;
+    const mode_t have = st.st_mode & 07777;
+    if ((have & 077) == 0) return;
+    if (::chmod(p.c_str(), (have & 0700) | want) == 0)
+      spdlog::warn(R"({{"event":"data_dir_mode_fixed","path":{},"was":"{:o}","now":"{:o}"}})",
+                   json::serialize(json::value(p.string())), have, (have & 0700) | want);
+  };
+  tighten(dir, true);
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::end(it);
+       it.increment(ec)) {
+    if (it->is_symlink(ec)) continue;
+    tighten(it->path(), it->is_directory(ec));
+  }
+}
+
 AppContext::AppContext(Settings s, bool migrate) : settings(std::move(s)) {
   crypto::init();
   if (settings.data_dir.empty()) throw std::invalid_argument("--data-dir is required");
-  std::filesystem::create_directories(settings.data_dir);
+  secure_data_dir(settings.data_dir);
   int threads = settings.threads > 0
                     ? settings.threads
                     : static_cast<int>(std::max(4u, std::thread::hardware_concurrency() * 2));
@@ -62,7 +88,7 @@ AppContext::AppContext(Settings s, bool migrate) : settings(std::move(s)) {
       static_cast<std::size_t>(threads + settings.storage_threads + settings.hash_threads + 2));
   if (migrate) db->migrate();
   outbox = std::make_unique<mail::Outbox>(*db, settings);
-  limiter = std::make_unique<auth::RateLimiter>(settings.rate_limits);
+  limiter = std::make_unique<auth::RateLimiter>(*db, settings.rate_limits);
   secret_key = load_or_create_key(settings, settings.secret_key_hex, "secret.key", "--secret-key");
   picture_key = load_or_create_key(settings, settings.picture_signing_key_hex,
                                    "picture-signing.key", "--picture-signing-key");
@@ -97,6 +123,7 @@ void AppContext::purge_expired() {
     s << "DELETE FROM link_tokens WHERE expires_at < :o", soci::use(old);
   });
   Idempotency::purge(*db);
+  limiter->purge();
   pictures::sweep(*this);
 }
 

@@ -31,6 +31,14 @@ struct Settings {
   // Requests waiting for the pool beyond this many are answered 503 with Retry-After at once
   // instead of queueing without bound; 0: 64 per storage thread.
   int storage_queue = 0;
+  // Requests allowed to wait for a hashing thread; beyond them the answer is 429 at once, so a
+  // flood of anonymous requests cannot build an ever-longer queue in front of every login.
+  int hash_queue = 64;
+  // Open connections one client address may hold (0: no cap); loopback counts like any other.
+  int max_connections_per_address = 256;
+  // Seconds a new connection gets to send its first request header (later requests on a
+  // kept-alive connection get the usual idle time).
+  int header_timeout = 15;
 
   // SMTP (empty url: messages stay in the outbox only)
   std::string smtp_url;
@@ -51,12 +59,15 @@ struct Settings {
   // Limits
   std::size_t max_body_bytes = 1 << 20;
   std::map<std::string, RateRule> rate_limits = {
-      {"login", {5, 900}},       // failed logins per e-mail
-      {"login_ip", {50, 900}},   // login attempts per client address
-      {"signup", {10, 3600}},    // sign-ups per client address
-      {"mfa", {5, 900}},         // failed second-factor checks per user
-      {"email", {5, 3600}},      // e-mails sent per address (verification, reset)
-      {"email_ip", {30, 3600}},  // e-mail requests per client address
+      {"login", {5, 900}},           // failed logins per e-mail and client address
+      {"login_account", {30, 900}},  // failed logins per e-mail from every address together
+      {"login_ip", {50, 900}},       // login attempts per client address
+      {"signup", {10, 3600}},        // sign-ups per client address
+      {"mfa", {5, 900}},             // failed second-factor checks per user and client address
+      {"mfa_account", {30, 900}},    // failed second-factor checks per user from every address
+      {"email", {5, 3600}},          // e-mails sent per address (verification, reset)
+      {"email_ip", {30, 3600}},      // e-mail requests per client address
+      {"reset_ip", {20, 900}},       // password resets and account activations per client address
   };
 
   // argon2id (libsodium crypto_pwhash) for passwords; backup codes use the lighter pair.

@@ -144,7 +144,7 @@ RouteTable mfa_routes(AppContext& ctx) {
                  b.done();
                  auto uid = req.user().user_id;
                  const std::string key = "u:" + std::to_string(uid);
-                 ctx.limiter->check("mfa", key);
+                 ctx.limiter->hit("mfa", key);
                  bool ok = ctx.db->write([&](soci::session& s) {
                    soci::indicator ind;
                    std::string pending;
@@ -166,10 +166,7 @@ RouteTable mfa_routes(AppContext& ctx) {
                        soci::use(uid);
                    return true;
                  });
-                 if (!ok) {
-                   ctx.limiter->record("mfa", key);
-                   throw ApiError(400, "mfa_invalid_code");
-                 }
+                 if (!ok) throw ApiError(400, "mfa_invalid_code");
                  ctx.limiter->reset("mfa", key);
                  spdlog::info(R"({{"event":"mfa_enabled","user_id":{}}})", uid);
                  std::string m = tr("mfa_enabled", req.lang);
@@ -185,7 +182,7 @@ RouteTable mfa_routes(AppContext& ctx) {
          b.done();
          auto uid = req.user().user_id;
          const std::string key = "u:" + std::to_string(uid);
-         ctx.limiter->check("mfa", key);
+         ctx.limiter->hit("mfa", key);
          auto backup = match_backup_code(ctx, uid, *code);
          bool ok = ctx.db->write([&](soci::session& s) {
            int enabled = 0;
@@ -199,10 +196,7 @@ RouteTable mfa_routes(AppContext& ctx) {
            s << "DELETE FROM mfa_backup_codes WHERE user_id = :u", soci::use(uid);
            return true;
          });
-         if (!ok) {
-           ctx.limiter->record("mfa", key);
-           throw ApiError(400, "mfa_invalid_code");
-         }
+         if (!ok) throw ApiError(400, "mfa_invalid_code");
          ctx.limiter->reset("mfa", key);
          spdlog::info(R"({{"event":"mfa_disabled","user_id":{}}})", uid);
          std::string m = tr("mfa_disabled", req.lang);
@@ -229,7 +223,7 @@ RouteTable mfa_routes(AppContext& ctx) {
          });
          if (!uid) throw ApiError(401, "mfa_invalid_challenge");
          const std::string key = "u:" + std::to_string(*uid);
-         ctx.limiter->check("mfa", key);
+         ctx.limiter->attempt("mfa", key, req.client_ip);
          auto backup = match_backup_code(ctx, *uid, *code);
          std::optional<TokenSet> tokens =
              ctx.db->write([&](soci::session& s) -> std::optional<TokenSet> {
@@ -245,11 +239,8 @@ RouteTable mfa_routes(AppContext& ctx) {
                    soci::use(h);
                return open_session(s, ctx.settings, *uid);
              });
-         if (!tokens) {
-           ctx.limiter->record("mfa", key);
-           throw ApiError(401, "mfa_invalid_code");
-         }
-         ctx.limiter->reset("mfa", key);
+         if (!tokens) throw ApiError(401, "mfa_invalid_code");
+         ctx.limiter->succeeded("mfa", key, req.client_ip);
          spdlog::info(R"({{"event":"login","user_id":{},"session_id":{},"mfa":true}})", *uid,
                       tokens->session_id);
          return token_answer(ctx, *tokens);

@@ -142,7 +142,13 @@ Response request_link_mail(AppContext& ctx, Request& req, const std::string& ans
   return message_answer(answer, req.lang);
 }
 
+AddressVerified address_verified = nullptr;
+
 }  // namespace
+
+void provide_on_address_verified(AddressVerified fn) {
+  address_verified = fn;
+}
 
 RouteTable routes(AppContext& ctx) {
   RouteTable t;
@@ -207,17 +213,18 @@ RouteTable routes(AppContext& ctx) {
          auto s0 = email.find_first_not_of(" \t"), s1 = email.find_last_not_of(" \t");
          email = s0 == std::string::npos ? "" : email.substr(s0, s1 - s0 + 1);
          for (auto& c : email) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-         ctx.limiter->check("login", email);
+         // Counted before the password is checked, so simultaneous guesses cannot outrun the
+         // limit; a success takes its attempt back.
+         ctx.limiter->attempt("login", email, req.client_ip);
          auto creds =
              ctx.db->read([&](soci::session& s) { return users::credentials_by_email(s, email); });
          bool ok = creds ? crypto::password_verify(creds->password_hash, *pw)
                          : (crypto::password_verify(dummy_hash(ctx), *pw), false);
          if (!ok) {
-           ctx.limiter->record("login", email);
            spdlog::info(R"({{"event":"login_failed"}})");
            throw ApiError(401, "invalid_credentials");
          }
-         ctx.limiter->reset("login", email);
+         ctx.limiter->succeeded("login", email, req.client_ip);
          if (creds->mfa_enabled) {
            std::string challenge = crypto::random_token(32);
            std::string h = crypto::hash_hex(challenge);
@@ -333,6 +340,7 @@ RouteTable routes(AppContext& ctx) {
                         "status END, "
                         "email_verified_at = :t, updated_at = :u WHERE id = :id",
                        soci::use(now), soci::use(now), soci::use(uid);
+                   if (address_verified) address_verified(s, uid);
                  });
                  std::string m = tr("email_verified", req.lang);
                  return Response::data(json::object{{"verified", true}, {"message", m}}, 200,
@@ -347,12 +355,11 @@ RouteTable routes(AppContext& ctx) {
                  auto token = b.text("token", true, 256);
                  auto pw = b.text("password", true, 200);
                  b.done();
+                 ctx.limiter->hit("reset_ip", req.client_ip);
                  auto problems = password_problems(*pw);
-                 std::string hash = problems.empty()
-                                        ? crypto::password_hash(*pw, ctx.settings.argon2_ops,
-                                                                ctx.settings.argon2_mem)
-                                        : "";
-                 ctx.db->write([&](soci::session& s) {
+                 // Checked before and again after hashing: a made-up token must never cost an
+                 // argon2id run, and the link may be used by a concurrent request meanwhile.
+                 auto check = [&](soci::session& s) {
                    auto link = find_link(s, "reset_password", *token);
                    if (link.state != LinkState::ok) throw_link(link.state);
                    auto user = users::credentials_by_id(s, link.user_id);
@@ -363,7 +370,13 @@ RouteTable routes(AppContext& ctx) {
                      for (const auto& p : problems) e.fields["password"].push_back({p, {}});
                      throw e;
                    }
-                   std::int64_t now = now_s(), uid = user->id;
+                   return user->id;
+                 };
+                 ctx.db->read(check);
+                 std::string hash =
+                     crypto::password_hash(*pw, ctx.settings.argon2_ops, ctx.settings.argon2_mem);
+                 ctx.db->write([&](soci::session& s) {
+                   std::int64_t now = now_s(), uid = check(s);
                    s << "UPDATE users SET password_hash = :h, status = CASE WHEN status = "
                         "'pending' THEN 'active' ELSE status END, "
                         "email_verified_at = COALESCE(email_verified_at, :t), updated_at = :u "
@@ -371,8 +384,9 @@ RouteTable routes(AppContext& ctx) {
                        soci::use(hash), soci::use(now), soci::use(now), soci::use(uid);
                    consume_links(s, uid, "reset_password");
                    revoke_user_sessions(s, uid, "password_reset");
+                   if (address_verified) address_verified(s, uid);
                  });
-                 ctx.limiter->reset("login", *email);
+                 ctx.limiter->forget_account("login", *email);
                  return message_answer("password_reset_done", req.lang);
                },
                open_store_heavy});
@@ -385,12 +399,9 @@ RouteTable routes(AppContext& ctx) {
                  auto token = b.text("token", true, 256);
                  auto pw = b.text("password", true, 200);
                  b.done();
+                 ctx.limiter->hit("reset_ip", req.client_ip);
                  auto problems = password_problems(*pw);
-                 std::string hash = problems.empty()
-                                        ? crypto::password_hash(*pw, ctx.settings.argon2_ops,
-                                                                ctx.settings.argon2_mem)
-                                        : "";
-                 ctx.db->write([&](soci::session& s) {
+                 auto check = [&](soci::session& s) {
                    auto link = find_link(s, "account_transfer", *token);
                    if (link.state != LinkState::invalid && link.user_id != *id)
                      throw_link(LinkState::invalid);
@@ -400,6 +411,12 @@ RouteTable routes(AppContext& ctx) {
                      for (const auto& p : problems) e.fields["password"].push_back({p, {}});
                      throw e;
                    }
+                 };
+                 ctx.db->read(check);
+                 std::string hash =
+                     crypto::password_hash(*pw, ctx.settings.argon2_ops, ctx.settings.argon2_mem);
+                 ctx.db->write([&](soci::session& s) {
+                   check(s);
                    std::int64_t now = now_s(), uid = *id;
                    s << "UPDATE users SET password_hash = :h, is_managed = 0, status = 'active', "
                         "email_verified_at = COALESCE(email_verified_at, :t), updated_at = :u "

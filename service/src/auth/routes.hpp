@@ -18,6 +18,12 @@ inline constexpr const char* kRefreshCookie = "dojova_refresh";
 RouteTable routes(AppContext& ctx);      // authApi
 RouteTable mfa_routes(AppContext& ctx);  // mfaApi
 
+// What follows once an account's address is verified (the e-mailed link, a password reset),
+// inside that write: the academies family, which builds on auth, gives invited roles then.
+// Provided by that family, so auth never imports academies.
+using AddressVerified = void (*)(soci::session&, std::int64_t user_id);
+void provide_on_address_verified(AddressVerified fn);
+
 // The token set answer: top level and in `data`, plus the HttpOnly refresh cookie.
 Response token_answer(const AppContext& ctx, const TokenSet& t);
 std::string refresh_cookie(const AppContext& ctx, const std::string& value, int max_age);

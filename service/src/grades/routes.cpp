@@ -70,9 +70,9 @@ Response create(AppContext& ctx, Request& req) {
   auto user_id = writable_user(req);
   Body b(req, {"sportId", "beltColor", "stripes", "dateAwarded", "awardedBy", "notes"});
   json::object raw;
-  if (auto parsed = json::parse(req.body.empty() ? std::string("{}") : req.body);
-      parsed.is_object())
-    raw = parsed.as_object();
+  // Body has already refused what is not a JSON object; blank bodies read as {} there too.
+  boost::system::error_code ec;
+  if (auto parsed = json::parse(req.body, ec); !ec && parsed.is_object()) raw = parsed.as_object();
   auto sport_id = integer(raw, b, "sportId");
   auto stripes = integer(raw, b, "stripes");
   auto belt = b.text("beltColor", true, 32);

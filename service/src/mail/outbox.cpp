@@ -74,14 +74,10 @@ std::int64_t Outbox::queue(soci::session& s, const std::string& to, const std::s
        "VALUES (:to, :su, :b, :t, :c) RETURNING id",
       soci::use(to), soci::use(subject), soci::use(body), soci::use(tmpl), soci::use(now),
       soci::into(id);
-  char name[32];
-  std::snprintf(name, sizeof name, "%06lld.eml", id);
-  std::string file = name;
   {
-    std::ofstream out(dir_ / file, std::ios::binary | std::ios::trunc);
-    out << render_eml(settings_.smtp_from, to, subject, body, id, now);
+    std::lock_guard lk(mu_);
+    unwritten_[id] = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   }
-  s << "UPDATE outbox SET eml_file = :f WHERE id = :id", soci::use(file), soci::use(id);
   spdlog::info(R"({{"event":"mail_queued","id":{},"template":"{}"}})", id, tmpl);
   {
     std::lock_guard lk(mu_);
@@ -89,6 +85,100 @@ std::int64_t Outbox::queue(soci::session& s, const std::string& to, const std::s
   }
   cv_.notify_all();
   return id;
+}
+
+static std::string file_name(std::int64_t id) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%06lld.eml", static_cast<long long>(id));
+  return name;
+}
+
+// Written under a temporary name and renamed, so a reader never sees half a message.
+static void write_file(const std::filesystem::path& path, const std::string& text) {
+  auto tmp = path;
+  tmp += ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.flush();
+    if (!out) throw std::runtime_error("cannot write " + tmp.string());
+  }
+  std::filesystem::rename(tmp, path);
+}
+
+void Outbox::flush() {
+  {
+    std::lock_guard lk(mu_);
+    if (unwritten_.empty()) return;
+  }
+  try {
+    write_files();
+  } catch (const std::exception& e) {
+    spdlog::error(R"({{"event":"outbox_write_failed","what":{}}})",
+                  boost::json::serialize(boost::json::value(e.what())));
+  }
+}
+
+bool Outbox::write_files() {
+  // One writer at a time: request threads and the worker may flush together.
+  static std::mutex writing;
+  std::lock_guard serial(writing);
+  struct Row {
+    long long id, created;
+    std::string to, subject, body;
+  };
+  auto rows = db_.read([&](soci::session& s) {
+    std::vector<Row> v;
+    soci::rowset<soci::row> rs =
+        (s.prepare << "SELECT id, to_address, subject, body_text, created_at FROM outbox WHERE "
+                      "eml_file IS NULL ORDER BY id LIMIT 500");
+    for (const auto& r : rs)
+      v.push_back({storage::get_i64(r, 0), storage::get_i64(r, 4), storage::get_str(r, 1),
+                   storage::get_str(r, 2), storage::get_str(r, 3)});
+    return v;
+  });
+  for (const auto& r : rows) {
+    const std::string name = file_name(r.id);
+    write_file(dir_ / name,
+               render_eml(settings_.smtp_from, r.to, r.subject, r.body, r.id, r.created));
+    db_.write([&](soci::session& s) {
+      s << "UPDATE outbox SET eml_file = :f WHERE id = :id", soci::use(name), soci::use(r.id);
+    });
+  }
+  std::lock_guard lk(mu_);
+  for (const auto& r : rows) unwritten_.erase(r.id);
+  // Rows that never become visible belonged to transactions that rolled back.
+  const auto now = std::chrono::steady_clock::now();
+  for (auto it = unwritten_.begin(); it != unwritten_.end();)
+    it = it->second < now ? unwritten_.erase(it) : std::next(it);
+  return unwritten_.empty();
+}
+
+// Files an earlier version wrote before its transaction rolled back or the process died.
+void Outbox::remove_orphans() {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir_, ec)) {
+    const auto stem = e.path().stem().string();
+    const auto ext = e.path().extension().string();
+    if (ext == ".tmp") {
+      std::filesystem::remove(e.path(), ec);
+      continue;
+    }
+    if (ext != ".eml" || stem.empty() || stem.size() > 18 ||
+        stem.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    const long long id = std::stoll(stem);
+    int rows = db_.read([&](soci::session& s) {
+      int n = 0;
+      s << "SELECT COUNT(*) FROM outbox WHERE id = :id", soci::use(id), soci::into(n);
+      return n;
+    });
+    if (rows == 0) {
+      std::filesystem::remove(e.path(), ec);
+      spdlog::warn(R"({{"event":"outbox_orphan_removed","file":"{}"}})",
+                   e.path().filename().string());
+    }
+  }
 }
 
 void Outbox::later(std::function<void()> job) {
@@ -116,6 +206,8 @@ void Outbox::drain() {
 
 void Outbox::start() {
   if (thread_.joinable()) return;
+  remove_orphans();
+  write_files();
   stop_ = false;
   thread_ = std::thread([this] { run(); });
 }
@@ -127,6 +219,12 @@ void Outbox::stop() {
   }
   cv_.notify_all();
   if (thread_.joinable()) thread_.join();
+  try {
+    write_files();
+  } catch (const std::exception& e) {
+    spdlog::error(R"({{"event":"outbox_write_failed","what":{}}})",
+                  boost::json::serialize(boost::json::value(e.what())));
+  }
 }
 
 void Outbox::run() {
@@ -142,12 +240,34 @@ void Outbox::run() {
         jobs_.pop_front();
         busy_ = true;
       } else if (wake_) {
-        // A message was written inside a transaction that commits right after: send shortly.
+        // A message was written inside a transaction that commits right after: its file follows
+        // as soon as the row is visible, and it is sent shortly.
         wake_ = false;
         next_send =
             std::min(next_send, std::chrono::steady_clock::now() + std::chrono::milliseconds(300));
+      }
+    }
+    if (!job) {
+      bool pending = false;
+      {
+        std::lock_guard lk(mu_);
+        pending = !unwritten_.empty();
+      }
+      if (pending) {
+        bool done = false;
+        try {
+          done = write_files();
+        } catch (const std::exception& e) {
+          spdlog::error(R"({{"event":"outbox_write_failed","what":{}}})",
+                        boost::json::serialize(boost::json::value(e.what())));
+        }
+        if (!done) {
+          std::unique_lock lk(mu_);
+          cv_.wait_for(lk, std::chrono::milliseconds(20), [&] { return stop_; });
+        }
         continue;
       }
+      if (std::chrono::steady_clock::now() < next_send) continue;
     }
     if (job) {
       try {
@@ -196,6 +316,10 @@ void Outbox::send_pending() {
     return v;
   });
   for (const auto& it : items) {
+    if (it.file.empty() || !std::filesystem::exists(dir_ / it.file)) {
+      write_files();  // the process stopped between the commit and the file
+      continue;
+    }
     std::ifstream in(dir_ / it.file, std::ios::binary);
     std::string eml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string error;

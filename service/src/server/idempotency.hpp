@@ -30,6 +30,11 @@ class Idempotency {
   void abandon(const Begun& b);
 
   static void purge(storage::Db& db);
+  // Releases the "running" records of processes that are gone (a crash or kill -9 mid-request).
+  static void release_abandoned(storage::Db& db);
+  // "boot id/pid/start time" of this process, and whether such an owner still runs.
+  static const std::string& self();
+  static bool alive(const std::string& owner);
 
  private:
   storage::Db& db_;

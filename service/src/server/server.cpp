@@ -6,10 +6,17 @@
 #include <boost/beast.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <deque>
 #include <iostream>
+#include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include "app/context.hpp"
 #include "server/router.hpp"
@@ -31,6 +38,9 @@ struct State {
   std::atomic<bool> stopping{false};
   std::atomic<int> busy{0};
   std::atomic<int> storage_waiting{0};  // requests queued for the storage pool, not yet started
+  std::atomic<int> hashing{0};          // requests running on or waiting for the hashing pool
+  std::mutex conn_mu;
+  std::unordered_map<std::string, int> connections;  // open connections per client address
 };
 
 // Where handlers run: a bounded pool off the connection threads, so slow storage work never
@@ -38,6 +48,22 @@ struct State {
 struct StoragePool {
   net::thread_pool::executor_type executor;
   int queue_limit;
+};
+
+// Holds one of an address's connection places for as long as its session lives.
+class ConnectionSlot {
+ public:
+  ConnectionSlot(State& st, std::string ip) : st_(st), ip_(std::move(ip)) {}
+  ConnectionSlot(const ConnectionSlot&) = delete;
+  ~ConnectionSlot() {
+    std::lock_guard lk(st_.conn_mu);
+    if (auto it = st_.connections.find(ip_); it != st_.connections.end() && --it->second <= 0)
+      st_.connections.erase(it);
+  }
+
+ private:
+  State& st_;
+  std::string ip_;
 };
 
 std::string lower(std::string s) {
@@ -214,23 +240,24 @@ net::awaitable<void> ws_session(beast::tcp_stream stream, bhttp::request<bhttp::
   ctx.hub.unsubscribe(conn.get());
 }
 
-net::awaitable<void> session(tcp::socket socket, AppContext& ctx, Router& router, State& st,
-                             net::thread_pool::executor_type heavy, StoragePool storage) {
-  std::string ip;
-  {
-    boost::system::error_code ec;
-    auto ep = socket.remote_endpoint(ec);
-    if (!ec) ip = ep.address().to_string();
-  }
+net::awaitable<void> session(tcp::socket socket, std::string ip, AppContext& ctx, Router& router,
+                             State& st, net::thread_pool::executor_type heavy,
+                             StoragePool storage) {
+  ConnectionSlot slot(st, ip);
   beast::tcp_stream stream(std::move(socket));
   beast::flat_buffer buffer;
+  // A connection that never sent a request gets a short time to send one: idle sockets that
+  // hold descriptors must not outlive real clients' needs.
+  bool first = true;
   for (;;) {
     bhttp::request_parser<bhttp::string_body> parser;
     parser.header_limit(16 * 1024);
     // The route is known once the header is in: start with the largest limit of any route,
     // then narrow it to this request's route before the body is read.
     parser.body_limit(router.largest_body_limit());
-    stream.expires_after(st.stopping ? 1s : 75s);
+    stream.expires_after(st.stopping ? 1s
+                         : first ? std::chrono::seconds(std::max(1, ctx.settings.header_timeout))
+                                 : 75s);
     auto [ec, n] = co_await bhttp::async_read_header(stream, buffer, parser, tuple_awaitable);
     bool header_too_large = ec == bhttp::error::body_limit;
     if (ec && !header_too_large) {
@@ -283,6 +310,7 @@ net::awaitable<void> session(tcp::socket socket, AppContext& ctx, Router& router
     }
     if (ec2) break;
     auto breq = parser.release();
+    first = false;
     Request req;
     bool ok = convert(breq, ip, req);
     if (ok && websocket::is_upgrade(breq)) {
@@ -295,10 +323,27 @@ net::awaitable<void> session(tcp::socket socket, AppContext& ctx, Router& router
     if (!ok) {
       res = render_error(ApiError(400, "bad_request"), Lang::fr);
     } else if (route.heavy()) {
-      // argon2id work runs on its own pool; this connection waits without holding a thread.
-      res = co_await net::co_spawn(
-          heavy, [&]() -> net::awaitable<Response> { co_return router.handle(req, route); },
-          net::use_awaitable);
+      const auto& cfg = ctx.settings;
+      if (st.hashing.fetch_add(1) >= std::max(1, cfg.hash_threads) + cfg.hash_queue) {
+        ApiError busy(429, "rate_limited");
+        busy.vars["wait"] = wait_text(1);
+        busy.retry_after = 1;
+        res = render_error(busy, req.lang);
+        router.add_cors(req, res);
+      } else {
+        // argon2id work runs on its own pool; this connection waits without holding a thread.
+        res = co_await net::co_spawn(
+            heavy,
+            [&]() -> net::awaitable<Response> {
+              auto out = router.handle(req, route);
+              // Messages this request queued are committed now: their files exist before it
+              // answers.
+              ctx.outbox->flush();
+              co_return out;
+            },
+            net::use_awaitable);
+      }
+      st.hashing--;
     } else if (!route.route) {
       res = router.handle(req, route);  // 404, 405, OPTIONS, UI files: no storage work
     } else if (st.storage_waiting.fetch_add(1) >= storage.queue_limit) {
@@ -313,7 +358,12 @@ net::awaitable<void> session(tcp::socket socket, AppContext& ctx, Router& router
           storage.executor,
           [&]() -> net::awaitable<Response> {
             st.storage_waiting.fetch_sub(1);
-            co_return router.handle(req, route);
+            auto out = router.handle(req, route);
+            // Messages this request queued are committed now: their files exist before it
+            // answers. Written here, so the files' storage work stays off this connection's
+            // thread too.
+            ctx.outbox->flush();
+            co_return out;
           },
           net::use_awaitable);
     }
@@ -351,16 +401,68 @@ struct Server::Impl {
 
   Impl(AppContext& c, Router& r) : ctx(c), router(r) {}
 
+  int reserve_fd = -1;  // given up to accept-and-close a connection when descriptors run out
+  net::steady_timer backoff_timer{ioc};
+
+  void keep_reserve() {
+    if (reserve_fd < 0) reserve_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  }
+
+  // Out of descriptors: the pending connection would be retried forever at full speed. Free the
+  // reserve, take that connection and close it at once (its client sees a clean close, not a
+  // time-out), take the reserve back, then pause before accepting again.
+  net::awaitable<void> shed_and_back_off() {
+    if (reserve_fd >= 0) {
+      ::close(reserve_fd);
+      reserve_fd = -1;
+    }
+    int fd = ::accept4(acceptor.native_handle(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+    keep_reserve();
+    spdlog::warn(R"({{"event":"out_of_descriptors","shed":{}}})", fd >= 0);
+    backoff_timer.expires_after(100ms);
+    co_await backoff_timer.async_wait(tuple_awaitable);
+  }
+
+  // A place for one more connection from `ip`, or false when it holds its maximum.
+  bool admit(const std::string& ip) {
+    const int cap = ctx.settings.max_connections_per_address;
+    std::lock_guard lk(st.conn_mu);
+    int& n = st.connections[ip];
+    if (cap > 0 && n >= cap) {
+      if (n == 0) st.connections.erase(ip);
+      return false;
+    }
+    ++n;
+    return true;
+  }
+
   net::awaitable<void> accept_loop() {
+    keep_reserve();
     for (;;) {
       auto [ec, sock] = co_await acceptor.async_accept(net::make_strand(ioc), tuple_awaitable);
       if (ec) {
         if (st.stopping || ec == net::error::operation_aborted) co_return;
+        if (ec == net::error::no_descriptors ||
+            ec == boost::system::errc::too_many_files_open_in_system ||
+            ec == net::error::no_buffer_space || ec == net::error::no_memory) {
+          co_await shed_and_back_off();
+        }
+        continue;
+      }
+      boost::system::error_code pec;
+      auto peer = sock.remote_endpoint(pec);
+      std::string ip = pec ? std::string() : peer.address().to_string();
+      if (!admit(ip)) {
+        spdlog::warn(R"({{"event":"connection_refused","reason":"per_address_cap","ip":"{}"}})",
+                     ip);
+        boost::system::error_code ignored;
+        sock.close(ignored);
         continue;
       }
       auto ex = sock.get_executor();
       net::co_spawn(ex,
-                    session(std::move(sock), ctx, router, st, heavy->get_executor(),
+                    session(std::move(sock), std::move(ip), ctx, router, st, heavy->get_executor(),
                             StoragePool{storage->get_executor(), ctx.settings.storage_queue}),
                     net::detached);
     }
@@ -412,9 +514,23 @@ void Server::stop() {
   net::post(impl_->ioc, [this] { impl_->begin_stop(); });
 }
 
+// Idle keep-alive connections each hold a descriptor; the default soft limit (often 1024) is
+// far below what the hard limit allows.
+static void raise_descriptor_limit() {
+  rlimit rl{};
+  if (::getrlimit(RLIMIT_NOFILE, &rl) != 0 || rl.rlim_cur == rl.rlim_max) return;
+  const auto before = rl.rlim_cur;
+  rl.rlim_cur = rl.rlim_max;
+  if (::setrlimit(RLIMIT_NOFILE, &rl) == 0)
+    spdlog::info(R"({{"event":"descriptor_limit_raised","from":{},"to":{}}})",
+                 static_cast<unsigned long long>(before),
+                 static_cast<unsigned long long>(rl.rlim_cur));
+}
+
 void Server::run() {
   auto& im = *impl_;
   const auto& s = im.ctx.settings;
+  raise_descriptor_limit();
   tcp::endpoint ep{net::ip::make_address(s.listen_host), s.listen_port};
   im.acceptor.open(ep.protocol());
   im.acceptor.set_option(net::socket_base::reuse_address(true));
@@ -444,6 +560,7 @@ void Server::run() {
   im.heavy->join();
   im.storage->join();
   im.ctx.outbox->stop();
+  if (im.reserve_fd >= 0) ::close(im.reserve_fd);
   spdlog::info(R"({{"event":"stopped"}})");
 }
 
