@@ -84,7 +84,8 @@ SchemaFacts sqlite_facts(const fs::path& file) {
   Lite db(file);
   SchemaFacts f;
   for (const auto& t : db.rows("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
-                               "LIKE 'sqlite_%' AND name <> 'schema_migrations'")) {
+                               "LIKE 'sqlite_%' AND name NOT IN ('schema_migrations', "
+                               "'applied_migrations')")) {
     const std::string table = t[0], q = "\"" + table + "\"";
     std::map<int, std::string> pk;
     for (const auto& c : db.rows("PRAGMA table_info(" + q + ")")) {
@@ -97,7 +98,7 @@ SchemaFacts sqlite_facts(const fs::path& file) {
     }
     std::vector<std::string> pk_cols;
     for (const auto& [_, name] : pk) pk_cols.push_back(name);
-    f.primary_keys.insert(table + "(" + join(pk_cols) + ")");
+    if (!pk_cols.empty()) f.primary_keys.insert(table + "(" + join(pk_cols) + ")");
     for (const auto& i : db.rows("PRAGMA index_list(" + q + ")")) {
       // seq, name, unique, origin (c: CREATE INDEX, u: UNIQUE, pk), partial
       std::vector<std::string> cols;
@@ -137,8 +138,9 @@ SchemaFacts postgres_facts(Pg& pg, const std::string& schema) {
     for (const auto& i : pg.query(
              "SELECT i.relname, ix.indisunique, ix.indisprimary, ix.indpred IS NOT NULL, "
              "ix.indexprs IS NOT NULL, array_to_string(ARRAY(SELECT a.attname FROM "
-             "unnest(ix.indkey) WITH ORDINALITY k(n, o) JOIN pg_attribute a ON a.attrelid = "
-             "ix.indrelid AND a.attnum = k.n ORDER BY k.o), ',') FROM pg_index ix JOIN pg_class "
+             "unnest(ix.indkey) WITH ORDINALITY k(n, o) LEFT JOIN pg_attribute a ON a.attrelid = "
+             "ix.indrelid AND a.attnum = k.n ORDER BY k.o), ',', '\\N') FROM pg_index ix JOIN "
+             "pg_class "
              "i ON i.oid = ix.indexrelid JOIN pg_class t ON t.oid = ix.indrelid JOIN "
              "pg_namespace n ON n.oid = t.relnamespace WHERE n.nspname = $1 AND t.relname = $2",
              {schema, table})) {
@@ -169,11 +171,15 @@ SchemaFacts postgres_facts(Pg& pg, const std::string& schema) {
   return f;
 }
 
+// The PostgreSQL form of each embedded migration sits beside it, in its family's
+// migrations/postgresql/, and applies in the same order.
 std::vector<fs::path> postgres_migrations() {
   std::vector<fs::path> files;
-  for (const auto& e : fs::directory_iterator(DOJOVA_PG_MIGRATIONS))
-    if (e.path().extension() == ".sql") files.push_back(e.path());
-  std::sort(files.begin(), files.end());
+  for (const auto* m : storage::ordered_migrations(storage::embedded_migrations())) {
+    fs::path f = fs::path(DOJOVA_PG_MIGRATIONS) / m->family / "migrations" / "postgresql" /
+                 (std::string(m->name) + ".sql");
+    if (fs::exists(f)) files.push_back(f);
+  }
   return files;
 }
 
@@ -211,7 +217,8 @@ class PostgresSchema : public ::testing::Test {
 
 TEST_F(PostgresSchema, MigrationsMirrorTheSqliteOnesTableForTable) {
   std::vector<std::string> sqlite_names, postgres_names;
-  for (const auto& m : storage::embedded_migrations()) sqlite_names.push_back(m.name);
+  for (const auto* m : storage::ordered_migrations(storage::embedded_migrations()))
+    sqlite_names.push_back(m->name);
   for (const auto& f : postgres_migrations()) postgres_names.push_back(f.stem().string());
   EXPECT_EQ(postgres_names, sqlite_names) << "each migration needs its PostgreSQL form";
 
