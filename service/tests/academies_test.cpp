@@ -13,11 +13,6 @@ namespace json = boost::json;
 
 namespace {
 
-const std::vector<std::string> kFastLimits = {
-    "--rate-limit",
-    "login=100000/60,login_ip=100000/60,signup=100000/60,mfa=100000/60,email=100000/60,"
-    "email_ip=100000/60"};
-
 std::string base(const Academy& a) {
   return "/api/academies/" + std::to_string(a.id);
 }

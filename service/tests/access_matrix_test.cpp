@@ -16,11 +16,6 @@ namespace json = boost::json;
 
 namespace {
 
-const std::vector<std::string> kFastLimits = {
-    "--rate-limit",
-    "login=100000/60,login_ip=100000/60,signup=100000/60,mfa=100000/60,email=100000/60,"
-    "email_ip=100000/60"};
-
 // Whether `who` falls inside `policy` for academy A's resources. `target_user` is the user a
 // {userId} in the path names (0 when none).
 bool allowed(const World& w, Policy policy, const Person& who, long long target_user) {

@@ -28,11 +28,6 @@ namespace json = boost::json;
 
 namespace {
 
-const std::vector<std::string> kFastLimits = {
-    "--rate-limit",
-    "login=100000/60,login_ip=100000/60,signup=100000/60,mfa=100000/60,email=100000/60,"
-    "email_ip=100000/60"};
-
 struct Person {
   long long id = 0;
   std::string email, token;

@@ -74,4 +74,11 @@ std::string totp_now(const std::string& secret_b32, int offset_steps = 0);
 
 inline const char* kPassword = "Passw0rd!";
 
+// Service flags that lift the sign-up, login and e-mail limits, for suites that create many
+// accounts and are not about rate limits.
+inline const std::vector<std::string> kFastLimits = {
+    "--rate-limit",
+    "login=100000/60,login_ip=100000/60,signup=100000/60,mfa=100000/60,email=100000/60,"
+    "email_ip=100000/60"};
+
 }  // namespace dojova::test
