@@ -34,12 +34,30 @@ export interface PaletteEntry {
   order: number;
 }
 
+/** The owner area's menu sections, in the order the menu shows them. */
+export type OwnerMenuSection = 'management' | 'content' | 'analytics' | 'commerce' | 'shop';
+
+/**
+ * A screen's row in the owner area's menu (side menu on wide layouts, the owner tab on phones).
+ * Rows of the "Actions required" section are not declared here: they come from the badge aggregate.
+ */
+export interface OwnerMenuEntry {
+  section: OwnerMenuSection;
+  /** `owner:menu.<key>.title` and `.description`, also the test id suffix. */
+  key: string;
+  icon: string;
+  order: number;
+  /** `academyManagers` = owners and professors. */
+  audience: Audience;
+}
+
 declare module '@tanstack/react-router' {
   interface StaticDataRouteOption {
     /** `navigation:routes.*`: the page title, also for the paths below this one. */
     title?: string;
     nav?: NavEntry;
     palette?: PaletteEntry;
+    ownerMenu?: OwnerMenuEntry;
     /** Shown over the screen that opened it (see `ui/lib/modalScreens.ts`). */
     modal?: boolean;
   }
@@ -62,6 +80,7 @@ export interface Screen {
   title?: string;
   nav?: NavEntry;
   palette?: PaletteEntry;
+  ownerMenu?: OwnerMenuEntry;
   modal: boolean;
 }
 
@@ -98,6 +117,7 @@ export function collectScreens(root: RouteNode): Screen[] {
         title: data.title,
         nav: data.nav,
         palette: data.palette,
+        ownerMenu: data.ownerMenu,
         modal: data.modal === true,
       });
     }
