@@ -129,9 +129,13 @@ int main(int argc, char** argv) {
       ->add_option(
           "--rate-limit", rate_limits,
           "NAME=MAX/WINDOW_SECONDS (login, login_account, login_ip, signup, mfa, mfa_account, "
-          "email, email_ip, reset_ip); repeatable")
+          "email, email_ip, reset_ip, email_change, email_change_day, transfer); repeatable")
       ->envname("DOJOVA_RATE_LIMITS")
       ->delimiter(',');
+  serve
+      ->add_flag("--expose-codes", s.expose_codes,
+                 "Put the one-time codes sent by e-mail into the answers too (test runs only)")
+      ->envname("DOJOVA_EXPOSE_CODES");
   serve->add_option("--argon2-ops", s.argon2_ops, "argon2id passes for passwords")
       ->envname("DOJOVA_ARGON2_OPS");
   serve->add_option("--argon2-mem", s.argon2_mem, "argon2id memory for passwords, bytes")

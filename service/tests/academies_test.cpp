@@ -434,11 +434,13 @@ TEST(Academies, MembersOfOneAcademySeeNothingOfAnother) {
   ASSERT_EQ(seen.status, 200);
   EXPECT_TRUE(seen.json.at("data").at("join_code").is_null());
 
-  // Within A: a student reads the academy with its code and fellow members' public profile,
-  // not the member list.
+  // Within A: a student reads the academy with its code, fellow members' public profile and
+  // the member list reduced to what a fellow member may see.
   auto own = send(s, "GET", base(a), student);
   EXPECT_EQ(own.json.at("data").at("join_code").as_string(), a.code);
-  EXPECT_EQ(send(s, "GET", base(a) + "/users", student).status, 403);
+  auto roster = send(s, "GET", base(a) + "/users", student);
+  ASSERT_EQ(roster.status, 200) << roster.body;
+  for (const auto& u : roster.json.at("data").as_array()) EXPECT_TRUE(u.at("email").is_null()) << u;
   auto owner_seen = send(s, "GET", "/api/users/" + std::to_string(owner_a.id), student);
   ASSERT_EQ(owner_seen.status, 200);
   EXPECT_TRUE(owner_seen.json.at("data").at("email").is_null());
@@ -450,7 +452,7 @@ TEST(Academies, MembersOfOneAcademySeeNothingOfAnother) {
   EXPECT_EQ(send(s, "GET", "/api/users/999999", adm).status, 404);
 }
 
-TEST(Academies, AnAcademyOutlivesItsMainOwnersAccount) {
+TEST(Academies, AMainOwnerHandsTheAcademyOverBeforeDeletingHisAccount) {
   Service s(kFastLimits);
   auto adm = admin(s);
   auto owner = person(s, "leaving");
@@ -458,20 +460,27 @@ TEST(Academies, AnAcademyOutlivesItsMainOwnersAccount) {
   auto prof = person(s, "staying");
   ASSERT_EQ(join(s, prof, a.code).status, 201);
   ASSERT_EQ(send(s, "PUT", member_path(a, prof, "validate"), owner).status, 200);
-  ASSERT_EQ(send(s, "DELETE", "/api/users/me", owner).status, 200);
+  auto refused = send(s, "DELETE", "/api/users/me", owner);
+  EXPECT_EQ(refused.status, 409);
+  EXPECT_EQ(refused.code(), "main_owner_account");
+  EXPECT_EQ(send(s, "GET", "/api/users/me", owner).status, 200);
 
-  auto left = send(s, "GET", base(a), adm);
-  ASSERT_EQ(left.status, 200);
-  EXPECT_TRUE(left.json.at("data").at("owner_id").is_null());
-  EXPECT_EQ(left.json.at("data").at("addresses").as_array().size(), 2u);
   // An administrator names a co-owner, then hands him the main ownership.
-  ASSERT_EQ(send(s, "POST", base(a) + "/owners", adm, json::object{{"userId", prof.id}}).status,
+  ASSERT_EQ(
+      send(s, "PUT", base(a) + "/owners/switch-main", adm, json::object{{"newOwnerId", prof.id}})
+          .status,
+      409);  // not an owner yet
+  ASSERT_EQ(send(s, "POST", base(a) + "/owners", owner, json::object{{"userId", prof.id}}).status,
             200);
   ASSERT_EQ(
       send(s, "PUT", base(a) + "/owners/switch-main", adm, json::object{{"newOwnerId", prof.id}})
           .status,
       200);
-  EXPECT_EQ(send(s, "GET", base(a), prof).json.at("data").at("owner_id").as_int64(), prof.id);
+  ASSERT_EQ(send(s, "DELETE", "/api/users/me", owner).status, 200);
+  auto left = send(s, "GET", base(a), prof);
+  ASSERT_EQ(left.status, 200);
+  EXPECT_EQ(left.json.at("data").at("owner_id").as_int64(), prof.id);
+  EXPECT_EQ(left.json.at("data").at("addresses").as_array().size(), 2u);
 }
 
 // ---- the member list ----
@@ -522,10 +531,11 @@ TEST(Academies, MemberListFiltersPagesAndRefusesBadQueries) {
     EXPECT_EQ(r.status, 400) << q << " " << r.body;
     EXPECT_FALSE(r.json.at("errors").as_object().empty()) << q;
   }
-  // A professor reads the list; a student never does.
+  // Validated members read the list; a pending one does not learn who is in.
   ASSERT_EQ(send(s, "PUT", member_path(a, members[0], "promote-to-professor"), owner).status, 200);
   EXPECT_EQ(send(s, "GET", base(a) + "/users", members[0]).status, 200);
-  EXPECT_EQ(send(s, "GET", base(a) + "/users", members[1]).status, 403);
+  EXPECT_EQ(send(s, "GET", base(a) + "/users", members[1]).status, 200);
+  EXPECT_EQ(send(s, "GET", base(a) + "/users", members[3]).status, 404);
 }
 
 // ---- the academy record and its places ----

@@ -312,6 +312,20 @@ std::string Service::link(const std::string& to, const std::string& marker, int 
   return "";
 }
 
+std::string Service::code(const std::string& to) {
+  for (int i = 0; i < 200; ++i) {
+    std::string found;
+    for (const auto& m : read_outbox(dir_)) {
+      std::smatch mt;
+      std::regex code_re("(?:^|[^0-9])([0-9]{6})(?:[^0-9]|$)");
+      if (m.to == to && std::regex_search(m.body, mt, code_re)) found = mt[1].str();
+    }
+    if (!found.empty()) return found;
+    std::this_thread::sleep_for(25ms);
+  }
+  return "";
+}
+
 long long Service::signup(const std::string& email, const std::string& password, bool verify) {
   auto r = post("/api/auth/signup", json::object{{"email", email},
                                                  {"password", password},

@@ -44,6 +44,8 @@ class Service {
   // link (http...) of the n-th such message, counting from the newest (0).
   std::string link(const std::string& to, const std::string& marker, int newest_index = 0);
   int outbox_count(const std::string& to);
+  // The 6-digit code of the newest outbox message to `to` that holds one (waits up to 5 s).
+  std::string code(const std::string& to);
 
   // Signs up (and verifies through the e-mailed link when `verify`); returns the user id.
   long long signup(const std::string& email, const std::string& password, bool verify = true);

@@ -53,7 +53,17 @@ json::object member_record(const storage::Query& q, std::int64_t academy_id) {
   record["activeMembership"] = nullptr;
   record["hasActiveSubscription"] = false;
   record.erase("mfa_enabled");
+  // A managed member has no address of his own (the stored one is a placeholder).
+  if (q.str("member_status") == "owner_managed") record["email"] = nullptr;
   return record;
+}
+
+// What a member outside the teaching team reads of a fellow member: who he is and his grade,
+// not how to reach him, his age or his health.
+void reduce_for_member(json::object& record) {
+  for (const char* field : {"email", "phoneNumber", "birthday", "condition",
+                            "condition_description", "email_verified", "status"})
+    record[field] = nullptr;
 }
 
 std::optional<json::object> member_json(soci::session& s, std::int64_t academy_id,
@@ -128,7 +138,7 @@ Filters read_filters(const Request& req) {
   }
   if (auto v = text("gender")) {
     f.gender = lower(*v);
-    if (f.gender != "male" && f.gender != "female") bad("gender");
+    if (f.gender != "male" && f.gender != "female" && f.gender != "other") bad("gender");
   }
   if (auto v = text("grades"))
     for (const auto& g : split_list(*v)) f.grades.insert(lower(g));
@@ -183,8 +193,11 @@ std::string json_texts(const std::set<std::string>& values) {
   return json::serialize(a);
 }
 
-MemberQuery member_query(storage::Backend backend, const Filters& f) {
+// `in_good_standing_only`: the viewer is no owner, so blocked, pending and managed members (often
+// children) are not his to see.
+MemberQuery member_query(storage::Backend backend, const Filters& f, bool in_good_standing_only) {
   MemberQuery m;
+  if (in_good_standing_only) m.where += " AND m.status = 'validated'";
   if (!f.role.empty()) {
     m.where += " AND m.role = :role";
     m.texts.emplace_back("role", f.role);
@@ -242,9 +255,11 @@ Response list_members(AppContext& ctx, Request& req) {
   Filters f = read_filters(req);
   const Caller caller = req.user();
   auto [page, total] = ctx.db->read([&](soci::session& s) {
-    require_academy_staff(s, academy_id, caller);
+    require_academy_member(s, academy_id, caller);
+    const bool owner = tenancy::is_manager(s, academy_id, caller);
+    const bool team = owner || tenancy::is_teaching_team(s, academy_id, caller);
     // Filtered, ordered, counted and paged by the store; records are built for the page only.
-    const MemberQuery mq = member_query(storage::backend_of(s), f);
+    const MemberQuery mq = member_query(storage::backend_of(s), f, !owner);
     std::int64_t count = 0;
     {
       // Memberships alone answer the count unless a filter reads the users' own columns.
@@ -269,7 +284,11 @@ Response list_members(AppContext& ctx, Request& req) {
     q.bind("a", academy_id);
     mq.bind(q);
     q.bind("limit", f.limit).bind("offset", static_cast<std::int64_t>(f.page - 1) * f.limit);
-    while (q.next()) out.push_back(member_record(q, academy_id));
+    while (q.next()) {
+      json::object record = member_record(q, academy_id);
+      if (!team) reduce_for_member(record);
+      out.push_back(std::move(record));
+    }
     return std::make_pair(std::move(out), count);
   });
   json::object meta{{"total", total}, {"page", f.page}, {"per_page", f.limit}};
@@ -445,14 +464,15 @@ Response user_by_id(AppContext& ctx, Request& req) {
     json::object u = users::to_json(s, target);
     if (caller.user_id == target || caller.is_admin) return u;
     // The academies both share where the caller is a validated member, and whether he runs
-    // one of them. A plain member sees fellow members who are in, not pending or blocked ones.
+    // one of them. A plain member sees fellow members who are in, not pending, blocked or
+    // managed ones.
     std::set<std::int64_t> shared;
     bool staff = false;
     soci::rowset<soci::row> rs =
         (s.prepare << "SELECT me.academy_id, me.role FROM user_roles me JOIN user_roles them ON "
                       "them.academy_id = me.academy_id WHERE me.user_id = :v AND me.status = "
                       "'validated' AND them.user_id = :t AND (me.role IN ('owner', 'professor') "
-                      "OR them.status IN ('validated', 'owner_managed'))",
+                      "OR them.status = 'validated')",
          soci::use(caller.user_id), soci::use(target));
     for (const auto& r : rs) {
       shared.insert(get_i64(r, 0));
@@ -463,6 +483,10 @@ Response user_by_id(AppContext& ctx, Request& req) {
     json::array roles;
     for (const auto& entry : u["user_roles"].as_array())
       if (shared.count(entry.at("academy_id").as_int64())) roles.push_back(entry);
+    bool managed = false;
+    for (const auto& entry : roles)
+      if (entry.at("status").as_string() == "owner_managed") managed = true;
+    if (managed) u["email"] = nullptr;
     u["user_roles"] = std::move(roles);
     u["academy"] = nullptr;
     u["academy_id"] = nullptr;
@@ -483,7 +507,7 @@ Response user_by_id(AppContext& ctx, Request& req) {
 
 RouteTable member_routes(AppContext& ctx) {
   RouteTable t;
-  t.push_back({"GET", "/api/academies/{a}/users", Policy::teaching_team,
+  t.push_back({"GET", "/api/academies/{a}/users", Policy::academy_member,
                [&ctx](Request& req) { return list_members(ctx, req); }});
   t.push_back({"PUT", "/api/academies/{a}/users/{u}/promote-to-professor", Policy::manager,
                [&ctx](Request& req) { return member_op(ctx, req, Op::promote); }});

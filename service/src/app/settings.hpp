@@ -68,7 +68,12 @@ struct Settings {
       {"email", {5, 3600}},          // e-mails sent per address (verification, reset)
       {"email_ip", {30, 3600}},      // e-mail requests per client address
       {"reset_ip", {20, 900}},       // password resets and account activations per client address
+      {"email_change", {1, 900}},    // e-mail change codes per user (one per 15 minutes)
+      {"email_change_day", {3, 86400}},  // e-mail change codes per user and day
+      {"transfer", {1, 300}},            // activation mails per managed member
   };
+  // Answers carry the one-time codes they mailed (e-mail change), for test runs only.
+  bool expose_codes = false;
 
   // argon2id (libsodium crypto_pwhash) for passwords; backup codes use the lighter pair.
   unsigned long long argon2_ops = 2;             // crypto_pwhash_OPSLIMIT_INTERACTIVE

@@ -72,7 +72,8 @@ void mail_email_change(AppContext& ctx, soci::session& s, std::int64_t uid,
 
 void mail_account_transfer(AppContext& ctx, soci::session& s, std::int64_t uid,
                            const std::string& email, const std::string& name, Lang lang) {
-  std::string token = issue_link(s, uid, "account_transfer", ctx.settings.transfer_link_ttl);
+  // The link carries the address: it becomes the account's once the holder completes it.
+  std::string token = issue_link(s, uid, "account_transfer", ctx.settings.transfer_link_ttl, email);
   std::string link =
       ctx.link("/transfer-managed-account?id=" + std::to_string(uid) + "&token=" + token);
   send_link_mail(ctx, s, email, "transfer", link, name, lang, {});
@@ -143,8 +144,13 @@ Response request_link_mail(AppContext& ctx, Request& req, const std::string& ans
 }
 
 AddressVerified address_verified = nullptr;
+TransferCompleted transfer_completed = nullptr;
 
 }  // namespace
+
+void provide_on_transfer_completed(TransferCompleted fn) {
+  transfer_completed = fn;
+}
 
 void provide_on_address_verified(AddressVerified fn) {
   address_verified = fn;
@@ -422,7 +428,16 @@ RouteTable routes(AppContext& ctx) {
                         "email_verified_at = COALESCE(email_verified_at, :t), updated_at = :u "
                         "WHERE id = :id",
                        soci::use(hash), soci::use(now), soci::use(now), soci::use(uid);
+                   auto link = find_link(s, "account_transfer", *token);
+                   if (!link.payload.empty()) {
+                     // The address may have found an account since the link was sent.
+                     auto other = users::id_by_email(s, link.payload);
+                     if (other && *other != uid) throw ApiError::link(409, "email_already_in_use");
+                     s << "UPDATE users SET email = :e WHERE id = :id", soci::use(link.payload),
+                         soci::use(uid);
+                   }
                    consume_links(s, uid, "account_transfer");
+                   if (transfer_completed) transfer_completed(s, uid);
                  });
                  return message_answer("transfer_done", req.lang);
                },

@@ -23,6 +23,10 @@ RouteTable mfa_routes(AppContext& ctx);  // mfaApi
 // Provided by that family, so auth never imports academies.
 using AddressVerified = void (*)(soci::session&, std::int64_t user_id);
 void provide_on_address_verified(AddressVerified fn);
+// What follows a completed hand-over of a managed account (inside that write), provided by the
+// family that manages members.
+using TransferCompleted = void (*)(soci::session&, std::int64_t user_id);
+void provide_on_transfer_completed(TransferCompleted fn);
 
 // The token set answer: top level and in `data`, plus the HttpOnly refresh cookie.
 Response token_answer(const AppContext& ctx, const TokenSet& t);

@@ -29,6 +29,13 @@ std::optional<std::int64_t> main_owner(soci::session& s, std::int64_t academy_id
   return std::nullopt;
 }
 
+bool main_owner_anywhere(soci::session& s, std::int64_t user_id) {
+  int n = 0;
+  s << "SELECT COUNT(*) FROM academies WHERE owner_id = :u AND is_draft = 0", soci::use(user_id),
+      soci::into(n);
+  return n > 0;
+}
+
 bool exists(soci::session& s, std::int64_t academy_id) {
   bool found = false;
   main_owner(s, academy_id, &found);

@@ -31,6 +31,8 @@ std::optional<Membership> membership(soci::session& s, std::int64_t academy_id,
 std::optional<std::int64_t> main_owner(soci::session& s, std::int64_t academy_id,
                                        bool* found = nullptr);
 bool exists(soci::session& s, std::int64_t academy_id);
+// Whether the user is the main owner of an academy (drafts aside).
+bool main_owner_anywhere(soci::session& s, std::int64_t user_id);
 
 // Owners (the main owner and the co-owners, validated) and platform administrators.
 // 404 academy_not_found when the academy does not exist, 403 forbidden otherwise.

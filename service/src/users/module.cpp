@@ -20,6 +20,11 @@ Family family_users() {
        {"Le dernier administrateur de la plateforme ne peut pas supprimer son compte.",
         "The last platform administrator cannot delete their account."}},
       {"account_deleted", {"Compte supprimé.", "Account deleted."}},
+      {"main_owner_account",
+       {"Vous êtes le propriétaire principal d'une académie : transmettez-en la propriété avant "
+        "de supprimer votre compte.",
+        "You are the main owner of an academy: hand its ownership over before deleting your "
+        "account."}},
   };
   return f;
 }

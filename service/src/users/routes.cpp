@@ -2,6 +2,7 @@
 #include "app/context.hpp"
 #include "pictures/pictures.hpp"
 #include "server/validate.hpp"
+#include "tenancy/tenancy.hpp"
 #include "users/users.hpp"
 
 namespace dojova::users {
@@ -28,6 +29,8 @@ RouteTable routes(AppContext& ctx) {
              s << "SELECT COUNT(*) FROM users WHERE is_admin = 1", soci::into(admins);
              if (admins <= 1) throw ApiError(409, "last_admin");
            }
+           // An academy would be left without anyone able to run it.
+           if (tenancy::main_owner_anywhere(s, id)) throw ApiError(409, "main_owner_account");
            pictures::release_slot(ctx, s, pictures::kUserPhoto, id);
            s << "DELETE FROM users WHERE id = :id", soci::use(id);
          });
