@@ -257,7 +257,8 @@ TEST(Hardening, AnUnverifiedAccountCannotClaimAnInvitationUntilItsAddressIsVerif
   auto joined = send(s, "POST", "/api/academies/join", squatter, json::object{{"code", a.code}});
   ASSERT_EQ(joined.status, 201) << joined.body;
   EXPECT_EQ(membership_status(joined), "student/pending_for_approval");
-  EXPECT_EQ(send(s, "GET", a.base + "/users", squatter).status, 403);
+  // A pending member does not even learn the academy's roster exists.
+  EXPECT_EQ(send(s, "GET", a.base + "/users", squatter).status, 404);
   auto pending = send(s, "GET", a.base + "/invitations?status=pending", owner);
   ASSERT_EQ(pending.json.at("data").as_array().size(), 1u);
 

@@ -13,6 +13,7 @@ import { Route as appRouteRouteImport } from './(app)/route'
 import { Route as authRouteRouteImport } from './(auth)/route'
 import { Route as AddressFormRouteImport } from './address-form'
 import { Route as CreateAcademyRouteImport } from './create-academy'
+import { Route as EditProfileRouteImport } from './edit-profile'
 import { Route as GooglePlacesSearchRouteImport } from './google-places-search'
 import { Route as GraduationFormRouteImport } from './graduation-form'
 import { Route as ImageCropperRouteImport } from './image-cropper'
@@ -20,6 +21,7 @@ import { Route as JoinAcademyRouteImport } from './join-academy'
 import { Route as MfaDisableRouteImport } from './mfa-disable'
 import { Route as MfaSetupRouteImport } from './mfa-setup'
 import { Route as WeightInfoRouteImport } from './weight-info'
+import { Route as appOwnerRouteRouteImport } from './(app)/owner/route'
 import { Route as authConfirmEmailUpdateRouteImport } from './(auth)/confirm-email-update'
 import { Route as authForgotPasswordRouteImport } from './(auth)/forgot-password'
 import { Route as authLoginRouteImport } from './(auth)/login'
@@ -36,7 +38,9 @@ import { Route as AddressSelectorManageRouteImport } from './address-selector/ma
 import { Route as apptabsIndexRouteImport } from './(app)/(tabs)/index'
 import { Route as apptabsDesignRouteImport } from './(app)/(tabs)/design'
 import { Route as apptabsProfilRouteImport } from './(app)/(tabs)/profil'
+import { Route as appOwnerIndexRouteImport } from './(app)/owner/index'
 import { Route as appOwnerAcademyEditRouteImport } from './(app)/owner/academy-edit'
+import { Route as appOwnerUsersRouteImport } from './(app)/owner/users'
 
 const appRouteRoute = appRouteRouteImport.update({
   id: '/(app)',
@@ -54,6 +58,11 @@ const AddressFormRoute = AddressFormRouteImport.update({
 const CreateAcademyRoute = CreateAcademyRouteImport.update({
   id: '/create-academy',
   path: '/create-academy',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const EditProfileRoute = EditProfileRouteImport.update({
+  id: '/edit-profile',
+  path: '/edit-profile',
   getParentRoute: () => rootRouteImport,
 } as any)
 const GooglePlacesSearchRoute = GooglePlacesSearchRouteImport.update({
@@ -90,6 +99,11 @@ const WeightInfoRoute = WeightInfoRouteImport.update({
   id: '/weight-info',
   path: '/weight-info',
   getParentRoute: () => rootRouteImport,
+} as any)
+const appOwnerRouteRoute = appOwnerRouteRouteImport.update({
+  id: '/owner',
+  path: '/owner',
+  getParentRoute: () => appRouteRoute,
 } as any)
 const authConfirmEmailUpdateRoute = authConfirmEmailUpdateRouteImport.update({
   id: '/confirm-email-update',
@@ -172,16 +186,27 @@ const apptabsProfilRoute = apptabsProfilRouteImport.update({
   path: '/profil',
   getParentRoute: () => appRouteRoute,
 } as any)
+const appOwnerIndexRoute = appOwnerIndexRouteImport.update({
+  id: '/',
+  path: '/',
+  getParentRoute: () => appOwnerRouteRoute,
+} as any)
 const appOwnerAcademyEditRoute = appOwnerAcademyEditRouteImport.update({
-  id: '/owner/academy-edit',
-  path: '/owner/academy-edit',
-  getParentRoute: () => appRouteRoute,
+  id: '/academy-edit',
+  path: '/academy-edit',
+  getParentRoute: () => appOwnerRouteRoute,
+} as any)
+const appOwnerUsersRoute = appOwnerUsersRouteImport.update({
+  id: '/users',
+  path: '/users',
+  getParentRoute: () => appOwnerRouteRoute,
 } as any)
 
 export interface FileRoutesByFullPath {
   '/': typeof apptabsIndexRoute
   '/address-form': typeof AddressFormRoute
   '/create-academy': typeof CreateAcademyRoute
+  '/edit-profile': typeof EditProfileRoute
   '/google-places-search': typeof GooglePlacesSearchRoute
   '/graduation-form': typeof GraduationFormRoute
   '/image-cropper': typeof ImageCropperRoute
@@ -189,6 +214,7 @@ export interface FileRoutesByFullPath {
   '/mfa-disable': typeof MfaDisableRoute
   '/mfa-setup': typeof MfaSetupRoute
   '/weight-info': typeof WeightInfoRoute
+  '/owner': typeof appOwnerRouteRouteWithChildren
   '/confirm-email-update': typeof authConfirmEmailUpdateRoute
   '/forgot-password': typeof authForgotPasswordRoute
   '/login': typeof authLoginRoute
@@ -205,11 +231,14 @@ export interface FileRoutesByFullPath {
   '/design': typeof apptabsDesignRoute
   '/profil': typeof apptabsProfilRoute
   '/owner/academy-edit': typeof appOwnerAcademyEditRoute
+  '/owner/users': typeof appOwnerUsersRoute
+  '/owner/': typeof appOwnerIndexRoute
 }
 export interface FileRoutesByTo {
   '/': typeof apptabsIndexRoute
   '/address-form': typeof AddressFormRoute
   '/create-academy': typeof CreateAcademyRoute
+  '/edit-profile': typeof EditProfileRoute
   '/google-places-search': typeof GooglePlacesSearchRoute
   '/graduation-form': typeof GraduationFormRoute
   '/image-cropper': typeof ImageCropperRoute
@@ -233,6 +262,8 @@ export interface FileRoutesByTo {
   '/design': typeof apptabsDesignRoute
   '/profil': typeof apptabsProfilRoute
   '/owner/academy-edit': typeof appOwnerAcademyEditRoute
+  '/owner/users': typeof appOwnerUsersRoute
+  '/owner': typeof appOwnerIndexRoute
 }
 export interface FileRoutesById {
   __root__: typeof rootRouteImport
@@ -240,6 +271,7 @@ export interface FileRoutesById {
   '/(auth)': typeof authRouteRouteWithChildren
   '/address-form': typeof AddressFormRoute
   '/create-academy': typeof CreateAcademyRoute
+  '/edit-profile': typeof EditProfileRoute
   '/google-places-search': typeof GooglePlacesSearchRoute
   '/graduation-form': typeof GraduationFormRoute
   '/image-cropper': typeof ImageCropperRoute
@@ -247,6 +279,7 @@ export interface FileRoutesById {
   '/mfa-disable': typeof MfaDisableRoute
   '/mfa-setup': typeof MfaSetupRoute
   '/weight-info': typeof WeightInfoRoute
+  '/(app)/owner': typeof appOwnerRouteRouteWithChildren
   '/(auth)/confirm-email-update': typeof authConfirmEmailUpdateRoute
   '/(auth)/forgot-password': typeof authForgotPasswordRoute
   '/(auth)/login': typeof authLoginRoute
@@ -263,7 +296,9 @@ export interface FileRoutesById {
   '/(app)/(tabs)/design': typeof apptabsDesignRoute
   '/(app)/(tabs)/profil': typeof apptabsProfilRoute
   '/(app)/owner/academy-edit': typeof appOwnerAcademyEditRoute
+  '/(app)/owner/users': typeof appOwnerUsersRoute
   '/(app)/(tabs)/': typeof apptabsIndexRoute
+  '/(app)/owner/': typeof appOwnerIndexRoute
 }
 export interface FileRouteTypes {
   fileRoutesByFullPath: FileRoutesByFullPath
@@ -271,6 +306,7 @@ export interface FileRouteTypes {
     | '/'
     | '/address-form'
     | '/create-academy'
+    | '/edit-profile'
     | '/google-places-search'
     | '/graduation-form'
     | '/image-cropper'
@@ -278,6 +314,7 @@ export interface FileRouteTypes {
     | '/mfa-disable'
     | '/mfa-setup'
     | '/weight-info'
+    | '/owner'
     | '/confirm-email-update'
     | '/forgot-password'
     | '/login'
@@ -294,11 +331,14 @@ export interface FileRouteTypes {
     | '/design'
     | '/profil'
     | '/owner/academy-edit'
+    | '/owner/users'
+    | '/owner/'
   fileRoutesByTo: FileRoutesByTo
   to:
     | '/'
     | '/address-form'
     | '/create-academy'
+    | '/edit-profile'
     | '/google-places-search'
     | '/graduation-form'
     | '/image-cropper'
@@ -322,12 +362,15 @@ export interface FileRouteTypes {
     | '/design'
     | '/profil'
     | '/owner/academy-edit'
+    | '/owner/users'
+    | '/owner'
   id:
     | '__root__'
     | '/(app)'
     | '/(auth)'
     | '/address-form'
     | '/create-academy'
+    | '/edit-profile'
     | '/google-places-search'
     | '/graduation-form'
     | '/image-cropper'
@@ -335,6 +378,7 @@ export interface FileRouteTypes {
     | '/mfa-disable'
     | '/mfa-setup'
     | '/weight-info'
+    | '/(app)/owner'
     | '/(auth)/confirm-email-update'
     | '/(auth)/forgot-password'
     | '/(auth)/login'
@@ -351,7 +395,9 @@ export interface FileRouteTypes {
     | '/(app)/(tabs)/design'
     | '/(app)/(tabs)/profil'
     | '/(app)/owner/academy-edit'
+    | '/(app)/owner/users'
     | '/(app)/(tabs)/'
+    | '/(app)/owner/'
   fileRoutesById: FileRoutesById
 }
 export interface RootRouteChildren {
@@ -359,6 +405,7 @@ export interface RootRouteChildren {
   authRouteRoute: typeof authRouteRouteWithChildren
   AddressFormRoute: typeof AddressFormRoute
   CreateAcademyRoute: typeof CreateAcademyRoute
+  EditProfileRoute: typeof EditProfileRoute
   GooglePlacesSearchRoute: typeof GooglePlacesSearchRoute
   GraduationFormRoute: typeof GraduationFormRoute
   ImageCropperRoute: typeof ImageCropperRoute
@@ -398,6 +445,13 @@ declare module '@tanstack/react-router' {
       path: '/create-academy'
       fullPath: '/create-academy'
       preLoaderRoute: typeof CreateAcademyRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/edit-profile': {
+      id: '/edit-profile'
+      path: '/edit-profile'
+      fullPath: '/edit-profile'
+      preLoaderRoute: typeof EditProfileRouteImport
       parentRoute: typeof rootRouteImport
     }
     '/google-places-search': {
@@ -448,6 +502,13 @@ declare module '@tanstack/react-router' {
       fullPath: '/weight-info'
       preLoaderRoute: typeof WeightInfoRouteImport
       parentRoute: typeof rootRouteImport
+    }
+    '/(app)/owner': {
+      id: '/(app)/owner'
+      path: '/owner'
+      fullPath: '/owner'
+      preLoaderRoute: typeof appOwnerRouteRouteImport
+      parentRoute: typeof appRouteRoute
     }
     '/(auth)/confirm-email-update': {
       id: '/(auth)/confirm-email-update'
@@ -561,27 +622,57 @@ declare module '@tanstack/react-router' {
       preLoaderRoute: typeof apptabsProfilRouteImport
       parentRoute: typeof appRouteRoute
     }
+    '/(app)/owner/': {
+      id: '/(app)/owner/'
+      path: '/'
+      fullPath: '/owner/'
+      preLoaderRoute: typeof appOwnerIndexRouteImport
+      parentRoute: typeof appOwnerRouteRoute
+    }
     '/(app)/owner/academy-edit': {
       id: '/(app)/owner/academy-edit'
-      path: '/owner/academy-edit'
+      path: '/academy-edit'
       fullPath: '/owner/academy-edit'
       preLoaderRoute: typeof appOwnerAcademyEditRouteImport
-      parentRoute: typeof appRouteRoute
+      parentRoute: typeof appOwnerRouteRoute
+    }
+    '/(app)/owner/users': {
+      id: '/(app)/owner/users'
+      path: '/users'
+      fullPath: '/owner/users'
+      preLoaderRoute: typeof appOwnerUsersRouteImport
+      parentRoute: typeof appOwnerRouteRoute
     }
   }
 }
 
+interface appOwnerRouteRouteChildren {
+  appOwnerAcademyEditRoute: typeof appOwnerAcademyEditRoute
+  appOwnerUsersRoute: typeof appOwnerUsersRoute
+  appOwnerIndexRoute: typeof appOwnerIndexRoute
+}
+
+const appOwnerRouteRouteChildren: appOwnerRouteRouteChildren = {
+  appOwnerAcademyEditRoute: appOwnerAcademyEditRoute,
+  appOwnerUsersRoute: appOwnerUsersRoute,
+  appOwnerIndexRoute: appOwnerIndexRoute,
+}
+
+const appOwnerRouteRouteWithChildren = appOwnerRouteRoute._addFileChildren(
+  appOwnerRouteRouteChildren,
+)
+
 interface appRouteRouteChildren {
+  appOwnerRouteRoute: typeof appOwnerRouteRouteWithChildren
   apptabsDesignRoute: typeof apptabsDesignRoute
   apptabsProfilRoute: typeof apptabsProfilRoute
-  appOwnerAcademyEditRoute: typeof appOwnerAcademyEditRoute
   apptabsIndexRoute: typeof apptabsIndexRoute
 }
 
 const appRouteRouteChildren: appRouteRouteChildren = {
+  appOwnerRouteRoute: appOwnerRouteRouteWithChildren,
   apptabsDesignRoute: apptabsDesignRoute,
   apptabsProfilRoute: apptabsProfilRoute,
-  appOwnerAcademyEditRoute: appOwnerAcademyEditRoute,
   apptabsIndexRoute: apptabsIndexRoute,
 }
 
@@ -626,6 +717,7 @@ const rootRouteChildren: RootRouteChildren = {
   authRouteRoute: authRouteRouteWithChildren,
   AddressFormRoute: AddressFormRoute,
   CreateAcademyRoute: CreateAcademyRoute,
+  EditProfileRoute: EditProfileRoute,
   GooglePlacesSearchRoute: GooglePlacesSearchRoute,
   GraduationFormRoute: GraduationFormRoute,
   ImageCropperRoute: ImageCropperRoute,

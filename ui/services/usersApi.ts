@@ -131,4 +131,90 @@ export const usersApi = {
   async deleteProfilePhoto(): Promise<void> {
     await apiClient.delete('/api/users/me/photo');
   },
+
+  async updateUser(userId: number, fields: ProfileFields): Promise<User> {
+    const { data } = await apiClient.patch(`/api/users/${userId}`, fields);
+    return mapApiUserToUser(unwrap<Record<string, unknown>>(data));
+  },
+
+  async requestEmailUpdate(userId: number, newEmail: string): Promise<EmailChangeRequest> {
+    const { data } = await apiClient.post(`/api/users/${userId}/email/update-request`, {
+      new_email: newEmail,
+    });
+    const answer = unwrap<{ expires_at?: string; code?: string }>(data) ?? {};
+    return { expiresAt: answer.expires_at ?? null, code: answer.code ?? null };
+  },
+
+  async confirmEmailUpdate(userId: number, code: string): Promise<void> {
+    await apiClient.post(`/api/users/${userId}/email/confirm-update`, { code });
+  },
+
+  async createManagedUser(academyId: number, fields: ManagedMemberFields): Promise<User> {
+    const { data } = await apiClient.post(`/api/academies/${academyId}/users/owner-managed`, fields);
+    return mapApiUserToUser(unwrap<Record<string, unknown>>(data));
+  },
+
+  async updateManagedUser(academyId: number, userId: number, fields: ManagedMemberFields): Promise<User> {
+    const { data } = await apiClient.put(`/api/academies/${academyId}/users/${userId}/owner-managed`, fields);
+    return mapApiUserToUser(unwrap<Record<string, unknown>>(data));
+  },
+
+  async deleteManagedUser(academyId: number, userId: number): Promise<void> {
+    await apiClient.delete(`/api/academies/${academyId}/users/${userId}/owner-managed`);
+  },
+
+  async transferManagedAccount(academyId: number, userId: number, email: string): Promise<unknown> {
+    const { data } = await apiClient.post(
+      `/api/academies/${academyId}/users/${userId}/transfer-managed-account`,
+      {
+        email,
+      },
+    );
+    return data;
+  },
+
+  async getInactiveUsers(academyId: number, days = 30, page = 1, perPage = 20): Promise<InactiveMemberPage> {
+    const { data } = await apiClient.get(`/api/academies/${academyId}/users/inactive`, {
+      params: { days, page, per_page: perPage },
+    });
+    const body = (data ?? {}) as { data?: InactiveMember[]; pagination?: InactiveMemberPage['pagination'] };
+    const entries = Array.isArray(body.data) ? body.data : [];
+    return {
+      data: entries,
+      pagination: body.pagination ?? { page, per_page: perPage, total: entries.length },
+    };
+  },
 };
+
+/** The fields a user edits on his own profile; `null` clears an optional one. */
+export interface ProfileFields {
+  firstName?: string;
+  lastName?: string;
+  phoneNumber?: string | null;
+  birthday?: string | null;
+  country?: string | null;
+  gender?: string | null;
+  beltColor?: string | null;
+  weightCategory?: string | null;
+}
+
+/** A member the academy manages: the profile fields plus his role in the academy. */
+export interface ManagedMemberFields extends ProfileFields {
+  role?: 'Student' | 'Professor';
+}
+
+export interface EmailChangeRequest {
+  expiresAt: string | null;
+  /** Only from a service started for tests. */
+  code: string | null;
+}
+
+export interface InactiveMember {
+  user: { id: number; first_name: string; last_name: string; email: string | null };
+  last_attended_at: string | null;
+}
+
+export interface InactiveMemberPage {
+  data: InactiveMember[];
+  pagination: { page: number; per_page: number; total: number };
+}

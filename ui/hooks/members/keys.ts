@@ -8,4 +8,9 @@ export const memberKeys = {
     ['owner-users', academyId, filters] as const,
   /** The academy is part of it: after a switch, another academy's answer must not show. */
   search: (text: string, academyId: number | null) => ['command-palette-users', text, academyId] as const,
+  /** Single user records, read fresh by the profiles. */
+  users: () => ['users'] as const,
+  user: (userId: number) => ['users', userId] as const,
+  inactive: (academyId: number | null | undefined, days: number) =>
+    ['inactive-users-infinite', academyId, days] as const,
 };
