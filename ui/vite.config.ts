@@ -1,10 +1,60 @@
 /// <reference types="vitest/config" />
-import { defineConfig } from 'vite';
+import { defineConfig, type Plugin } from 'vite';
 import react from '@vitejs/plugin-react';
 import { tanstackRouter } from '@tanstack/router-plugin/vite';
 import { fileURLToPath } from 'node:url';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
+
+/**
+ * The faces the first screen draws with (those `lib/fonts.ts` waits for, and the headings' and
+ * buttons' weights), in their Latin subset: fetched beside the entry script instead of after it.
+ */
+const FIRST_SCREEN_FONTS = [
+  'lexend-latin-400-normal',
+  'lexend-latin-600-normal',
+  'barlow-condensed-latin-600-normal',
+  'barlow-condensed-latin-700-normal',
+  'material-icons-latin-400-normal',
+  'jetbrains-mono-latin-400-normal',
+];
+
+/**
+ * Every runtime the bundle meets (WebKitGTK, Chromium, Firefox, Safari) reads WOFF2, so the WOFF
+ * copies the font packages ship are never fetched: they leave the bundle and the style sheet.
+ */
+function firstScreenAssets(): Plugin {
+  return {
+    name: 'dojova-first-screen-assets',
+    apply: 'build',
+    enforce: 'post',
+    generateBundle(_, bundle) {
+      for (const [name, file] of Object.entries(bundle)) {
+        if (name.endsWith('.woff')) delete bundle[name];
+        else if (file.type === 'asset' && name.endsWith('.css')) {
+          file.source = String(file.source).replace(/,\s*url\([^)]*\.woff\)\s*format\(["']?woff["']?\)/g, '');
+        }
+      }
+    },
+    transformIndexHtml: {
+      order: 'post',
+      handler(_, context) {
+        const files = Object.keys(context.bundle ?? {});
+        return FIRST_SCREEN_FONTS.flatMap((face) => {
+          const file = files.find((name) => name.includes(`/${face}-`) && name.endsWith('.woff2'));
+          if (!file) throw new Error(`no WOFF2 file for the first screen's face ${face}`);
+          return [
+            {
+              tag: 'link',
+              attrs: { rel: 'preload', href: `/${file}`, as: 'font', type: 'font/woff2', crossorigin: '' },
+              injectTo: 'head' as const,
+            },
+          ];
+        });
+      },
+    },
+  };
+}
 
 export default defineConfig({
   plugins: [
@@ -17,6 +67,7 @@ export default defineConfig({
       routeFileIgnorePattern: '\\.test\\.|routeTree\\.gen',
     }),
     react(),
+    firstScreenAssets(),
   ],
   // Fonts, images and icons are shared with the host and live at the repository root.
   publicDir: '../assets',

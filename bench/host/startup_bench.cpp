@@ -1,5 +1,11 @@
-// Start-up of the desktop host: time from exec to the first painted frame of its start screen and
-// peak memory of its process tree, against a bare WebKitGTK window on a static page, same run.
+// Start-up of the desktop host: time from exec to the first painted frame, to the first usable
+// screen, and peak memory of its process tree, against a bare WebKitGTK window on a static page,
+// same run.
+//
+// "Usable" is read from the pixels, the same way for both: the moment of the last visible change
+// of the window, once it has stayed put for a while afterwards. For the bare window that is its
+// page having loaded; for the host, its first real screen replacing the start screen. A change is
+// a share of sampled pixels large enough that a blinking caret does not count.
 // Run under a display: xvfb-run -a build/bench/host/bench_startup [runs]
 #include <dirent.h>
 
@@ -39,9 +45,35 @@ long tree_peak_kb(pid_t root) {
 }
 
 struct Sample {
-  double ms;
+  double paint_ms;
+  double usable_ms;
   long kb;
 };
+
+// The window's pixels, every fourth in each direction.
+std::vector<unsigned long> sample_pixels(const x11test::Display& display, Window w) {
+  std::vector<unsigned long> out;
+  x11test::ErrorTrap trap(display.get());
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(display.get(), w, &a)) return out;
+  XImage* img = XGetImage(display.get(), w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+  if (!img) return out;
+  out.reserve(static_cast<std::size_t>(a.width / 4 + 1) * (a.height / 4 + 1));
+  for (int y = 0; y < a.height; y += 4)
+    for (int x = 0; x < a.width; x += 4) out.push_back(XGetPixel(img, x, y));
+  XDestroyImage(img);
+  return out;
+}
+
+bool differs(const std::vector<unsigned long>& a, const std::vector<unsigned long>& b) {
+  if (a.size() != b.size()) return true;
+  std::size_t changed = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) changed += a[i] != b[i];
+  return changed * 500 > a.size();  // more than 0.2 %
+}
+
+// How long the window must stay unchanged for its last change to count as the usable screen.
+constexpr auto kSettled = 1500ms;
 
 std::optional<Sample> measure(const char* program, const char* title, const fs::path& home) {
   x11test::Display display;
@@ -59,11 +91,24 @@ std::optional<Sample> measure(const char* program, const char* title, const fs::
     std::this_thread::sleep_for(5ms);
   }
   const auto painted = std::chrono::steady_clock::now();
-  std::this_thread::sleep_for(500ms);  // let the page settle before reading the peak
+  auto last_change = painted;
+  auto previous = sample_pixels(display, *window);
+  for (auto now = painted; now - last_change < kSettled; now = std::chrono::steady_clock::now()) {
+    if (now - start > 30s) return std::nullopt;
+    std::this_thread::sleep_for(10ms);
+    auto current = sample_pixels(display, *window);
+    if (differs(previous, current)) {
+      last_change = std::chrono::steady_clock::now();
+      previous = std::move(current);
+    }
+  }
   const long kb = tree_peak_kb(app.pid());
   display.request_close(*window);
   app.wait(10s);
-  return Sample{std::chrono::duration<double, std::milli>(painted - start).count(), kb};
+  const auto ms = [&](auto t) {
+    return std::chrono::duration<double, std::milli>(t - start).count();
+  };
+  return Sample{ms(painted), ms(last_change), kb};
 }
 
 double median(std::vector<double> v) {
@@ -84,27 +129,31 @@ int main(int argc, char** argv) {
     const char* name;
     const char* program;
     const char* title;
-    std::vector<double> ms, mb;
-  } subjects[] = {{"bare WebKitGTK window", BARE_WEBVIEW_BIN, "Baseline", {}, {}},
-                  {"Dojova host", DOJOVA_HOST_BIN, "Dojova", {}, {}}};
+    std::vector<double> paint, usable, mb;
+  } subjects[] = {{"bare WebKitGTK window", BARE_WEBVIEW_BIN, "Baseline", {}, {}, {}},
+                  {"Dojova host", DOJOVA_HOST_BIN, "Dojova", {}, {}, {}}};
   for (int i = 0; i < runs; ++i) {
     for (auto& s : subjects) {  // interleaved, so both see the same machine load
       if (auto sample = measure(s.program, s.title, home)) {
-        s.ms.push_back(sample->ms);
+        s.paint.push_back(sample->paint_ms);
+        s.usable.push_back(sample->usable_ms);
         s.mb.push_back(sample->kb / 1024.0);
       }
     }
   }
   fs::remove_all(home);
-  std::printf("%-24s %8s %16s %18s\n", "subject", "runs", "first paint (ms)", "peak memory (MiB)");
+  std::printf("%-24s %6s %17s %17s %18s\n", "subject", "runs", "first paint (ms)", "usable (ms)",
+              "peak memory (MiB)");
   for (const auto& s : subjects) {
-    std::printf("%-24s %8zu %16.0f %18.1f\n", s.name, s.ms.size(), median(s.ms), median(s.mb));
+    std::printf("%-24s %6zu %17.0f %17.0f %18.1f\n", s.name, s.paint.size(), median(s.paint),
+                median(s.usable), median(s.mb));
   }
   const auto& bare = subjects[0];
   const auto& host = subjects[1];
-  if (!bare.ms.empty() && !host.ms.empty()) {
-    std::printf("ratio host/bare: first paint %.2f, peak memory %.2f (medians)\n",
-                median(host.ms) / median(bare.ms), median(host.mb) / median(bare.mb));
+  if (!bare.paint.empty() && !host.paint.empty()) {
+    std::printf("ratio host/bare (medians): first paint %.2f, usable %.2f, peak memory %.2f\n",
+                median(host.paint) / median(bare.paint), median(host.usable) / median(bare.usable),
+                median(host.mb) / median(bare.mb));
   }
   return 0;
 }

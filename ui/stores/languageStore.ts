@@ -30,11 +30,13 @@ export function resolveLanguagePreference(preference: unknown): LanguageCode {
 
 /**
  * Applies a language everywhere, in this order: the store, the catalogs (every mounted text
- * redraws), the API client's `lang`, then the date locale in the background.
+ * redraws), then the API client's `lang`. The date locale downloads beside the catalogs rather
+ * than after them, and nothing waits for it.
  */
 async function applyLanguage(preference: LanguagePreference): Promise<LanguageCode> {
   const language = resolveLanguagePreference(preference);
   useLanguageStore.setState({ preference, currentLanguage: language });
+  void preloadDateLocale(language);
   try {
     await applyCatalogLanguage(language);
   } catch (error) {
@@ -43,7 +45,6 @@ async function applyLanguage(preference: LanguagePreference): Promise<LanguageCo
   // A later choice made while the catalogs loaded takes precedence.
   if (useLanguageStore.getState().currentLanguage !== language) return language;
   setApiLanguage(language);
-  void preloadDateLocale(language);
   return language;
 }
 

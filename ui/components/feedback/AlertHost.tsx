@@ -1,7 +1,8 @@
-import { Button, Group, Modal, Text } from '@mantine/core';
+import { Button, Group, Text } from '@mantine/core';
 import { useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { setAlertPresenter, type AlertButton, type AlertRequest } from '@/lib/alerts';
+import { LazyModal } from '@/components/feedback/LazyModal';
 
 /**
  * Draws the in-page alerts one at a time: a request made while one is open waits its turn, so
@@ -23,7 +24,7 @@ export function AlertHost() {
   const cancelButton = buttons.find((button) => button.style === 'cancel');
 
   return (
-    <Modal
+    <LazyModal
       opened={!!current}
       onClose={() => close(cancelButton ?? (buttons.length === 1 ? buttons[0] : undefined))}
       title={<Text fw={700}>{current?.title}</Text>}
@@ -45,6 +46,6 @@ export function AlertHost() {
           </Button>
         ))}
       </Group>
-    </Modal>
+    </LazyModal>
   );
 }

@@ -1,9 +1,10 @@
-import { Button, Center, Group, Modal, Stack, Text, Title } from '@mantine/core';
+import { Button, Center, Group, Stack, Text, Title } from '@mantine/core';
 import { useTranslation } from 'react-i18next';
 import { Icon } from '@/components/Icon';
 import { PUBLIC_WEB_URL } from '@/constants/config';
 import { useConfigScreens } from '@/hooks/config/configCheck';
 import { useConfigCheck } from '@/hooks/config/useConfigCheck';
+import { LazyModal } from '@/components/feedback/LazyModal';
 
 function openDownloadPage(): void {
   window.open(`${PUBLIC_WEB_URL}/get`, '_blank', 'noopener,noreferrer');
@@ -64,7 +65,7 @@ export function ConfigScreens() {
     );
   }
   return (
-    <Modal
+    <LazyModal
       opened={optionalUpdate}
       onClose={dismissOptionalUpdate}
       title={t('config.optionalUpdate.title')}
@@ -84,6 +85,6 @@ export function ConfigScreens() {
           {t('config.optionalUpdate.updateButton')}
         </Button>
       </Group>
-    </Modal>
+    </LazyModal>
   );
 }

@@ -1,10 +1,11 @@
-import { Button, Group, List, Modal, Text } from '@mantine/core';
+import { Button, Group, List, Text } from '@mantine/core';
 import { useEffect, useRef } from 'react';
 import { useTranslation } from 'react-i18next';
 import { analytics } from '@/lib/analytics';
 import { useAuthStore } from '@/stores/authStore';
 import { isConsentReaskDue, useAnalyticsConsentStore } from '@/stores/analyticsConsentStore';
 import { useProfileStore } from '@/stores/profileStore';
+import { LazyModal } from '@/components/feedback/LazyModal';
 
 /**
  * Asks once whether usage statistics may be collected, and again when the answer is older than
@@ -44,7 +45,7 @@ export function ConsentPrompt({ insideApplication }: { insideApplication: boolea
   };
 
   return (
-    <Modal
+    <LazyModal
       opened={opened}
       onClose={decline}
       withCloseButton={false}
@@ -65,6 +66,6 @@ export function ConsentPrompt({ insideApplication }: { insideApplication: boolea
           {t('analytics.consent.buttons.accept')}
         </Button>
       </Group>
-    </Modal>
+    </LazyModal>
   );
 }
