@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "academies/access.hpp"
+#include "academies/record.hpp"
 #include "addresses/addresses.hpp"
 #include "app/context.hpp"
 #include "auth/crypto.hpp"
@@ -15,13 +16,11 @@
 #include "server/validate.hpp"
 #include "storage/db.hpp"
 #include "storage/query.hpp"
+#include "users/users.hpp"
 
 namespace dojova::academies {
 
 namespace {
-
-using storage::get_i64;
-using storage::get_str;
 
 constexpr std::size_t kMaxAddresses = 20;
 constexpr std::size_t kMinCodeLength = 4;
@@ -363,30 +362,28 @@ Response join(AppContext& ctx, Request& req) {
   const Caller caller = req.user();
   json::object answer = ctx.db->write([&](soci::session& s) {
     std::int64_t academy_id = 0;
-    int draft = 0;
-    soci::indicator found = soci::i_null;
-    s << "SELECT id, is_draft FROM academies WHERE join_code = :c", soci::use(code),
-        soci::into(academy_id, found), soci::into(draft);
-    // A draft's code is not usable yet; say so exactly as for an unknown code.
-    if (!s.got_data() || found == soci::i_null || draft != 0) throw ApiError(404, "invalid_code");
+    {
+      storage::Query q(s, "SELECT id, is_draft FROM academies WHERE join_code = :c");
+      q.bind("c", code);
+      // A draft's code is not usable yet; say so exactly as for an unknown code.
+      if (!q.next() || q.i64("is_draft") != 0) throw ApiError(404, "invalid_code");
+      academy_id = q.i64("id");
+    }
     if (membership(s, academy_id, caller.user_id)) throw ApiError(409, "already_member");
 
     // Someone invited by e-mail comes in with the invited role, already approved; everyone
     // else waits for an owner's approval.
     add_membership(s, academy_id, caller.user_id, "student", "pending_for_approval");
     claim_invitations(s, caller.user_id, academy_id);
-    std::string role, status;
-    s << "SELECT role, status FROM user_roles WHERE academy_id = :a AND user_id = :u",
-        soci::use(academy_id), soci::use(caller.user_id), soci::into(role), soci::into(status);
-    std::int64_t at = 0;
-    s << "SELECT created_at FROM user_roles WHERE academy_id = :a AND user_id = :u",
-        soci::use(academy_id), soci::use(caller.user_id), soci::into(at);
+    storage::Query m(s,
+                     "SELECT role, status, created_at, updated_at FROM user_roles WHERE "
+                     "academy_id = :a AND user_id = :u");
+    m.bind("a", academy_id).bind("u", caller.user_id);
+    if (!m.next()) throw ApiError(500, "internal_error");
+    json::object membership_entry = users::role_entry(academy_id, m.str("role"), m.str("status"),
+                                                      m.i64("created_at"), m.i64("updated_at"));
     return json::object{
-        {"membership", json::object{{"academy_id", academy_id},
-                                    {"role", role},
-                                    {"status", status},
-                                    {"createdAt", iso8601(at)},
-                                    {"updatedAt", iso8601(at)}}},
+        {"membership", std::move(membership_entry)},
         {"academy", academy_json(s, academy_id, caller, req.lang)},
     };
   });
@@ -403,18 +400,13 @@ RouteTable routes(AppContext& ctx) {
                  const Caller caller = req.user();
                  return Response::data(ctx.db->read([&](soci::session& s) {
                    std::vector<std::int64_t> ids;
-                   if (caller.is_admin) {
-                     soci::rowset<soci::row> rs =
-                         (s.prepare << "SELECT id FROM academies ORDER BY name, id");
-                     for (const auto& r : rs) ids.push_back(get_i64(r, 0));
-                   } else {
-                     soci::rowset<soci::row> rs =
-                         (s.prepare << "SELECT a.id FROM academies a JOIN user_roles m ON "
-                                       "m.academy_id = a.id WHERE m.user_id = :u ORDER BY a.name, "
-                                       "a.id",
-                          soci::use(caller.user_id));
-                     for (const auto& r : rs) ids.push_back(get_i64(r, 0));
-                   }
+                   storage::Query q(
+                       s, caller.is_admin
+                              ? "SELECT id FROM academies ORDER BY name, id"
+                              : "SELECT a.id AS id FROM academies a JOIN user_roles m ON "
+                                "m.academy_id = a.id WHERE m.user_id = :u ORDER BY a.name, a.id");
+                   if (!caller.is_admin) q.bind("u", caller.user_id);
+                   while (q.next()) ids.push_back(q.i64("id"));
                    json::array out;
                    for (auto id : ids) out.push_back(academy_json(s, id, caller, req.lang));
                    return out;
@@ -461,23 +453,18 @@ RouteTable routes(AppContext& ctx) {
                  b.done();
                  const Caller caller = req.user();
                  auto validated = ctx.db->write([&](soci::session& s) {
-                   int draft = 0;
-                   std::string name;
-                   long long owner = 0;
-                   soci::indicator owner_ind = soci::i_null;
-                   s << "SELECT is_draft, name, owner_id FROM academies WHERE id = :id",
-                       soci::use(id), soci::into(draft), soci::into(name),
-                       soci::into(owner, owner_ind);
-                   if (!s.got_data()) throw ApiError(404, "academy_not_found");
-                   if (draft == 0) throw ApiError(409, "not_draft");
+                   auto academy = find_academy(s, id);
+                   if (!academy) throw ApiError(404, "academy_not_found");
+                   if (!academy->is_draft) throw ApiError(409, "not_draft");
                    publish(s, id);
-                   if (owner_ind == soci::i_ok) {
-                     std::string email, first;
-                     s << "SELECT email, first_name FROM users WHERE id = :u", soci::use(owner),
-                         soci::into(email), soci::into(first);
-                     if (s.got_data()) {
-                       std::map<std::string, std::string> vars{
-                           {"name", first}, {"academy", name}, {"link", ctx.link("/")}};
+                   if (academy->owner_id) {
+                     storage::Query owner(s, "SELECT email, first_name FROM users WHERE id = :u");
+                     owner.bind("u", *academy->owner_id);
+                     if (owner.next()) {
+                       const std::string email = owner.str("email");
+                       std::map<std::string, std::string> vars{{"name", owner.str("first_name")},
+                                                               {"academy", academy->name},
+                                                               {"link", ctx.link("/")}};
                        ctx.outbox->queue(
                            s, email, tr("mail_academy_validated_subject", req.lang, vars),
                            tr("mail_academy_validated_body", req.lang, vars), "academy_validated");
