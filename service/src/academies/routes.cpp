@@ -8,6 +8,7 @@
 
 #include "academies/access.hpp"
 #include "academies/record.hpp"
+#include "academies/slug.hpp"
 #include "addresses/addresses.hpp"
 #include "app/context.hpp"
 #include "auth/crypto.hpp"
@@ -42,63 +43,6 @@ std::string new_join_code(soci::session& s) {
   throw ApiError(500, "internal_error");
 }
 
-// Lower-case ASCII words joined by '-'; common accented Latin letters lose their accent.
-std::string slugify(const std::string& name) {
-  static const std::array<std::pair<const char*, char>, 30> accents{{
-      {"à", 'a'}, {"â", 'a'}, {"ä", 'a'}, {"á", 'a'}, {"ã", 'a'}, {"ç", 'c'},
-      {"é", 'e'}, {"è", 'e'}, {"ê", 'e'}, {"ë", 'e'}, {"î", 'i'}, {"ï", 'i'},
-      {"í", 'i'}, {"ô", 'o'}, {"ö", 'o'}, {"ó", 'o'}, {"õ", 'o'}, {"ù", 'u'},
-      {"û", 'u'}, {"ü", 'u'}, {"ú", 'u'}, {"ñ", 'n'}, {"À", 'a'}, {"Â", 'a'},
-      {"É", 'e'}, {"È", 'e'}, {"Ê", 'e'}, {"Ç", 'c'}, {"Ô", 'o'}, {"Î", 'i'},
-  }};
-  std::string out;
-  bool dash = false;
-  for (std::size_t i = 0; i < name.size();) {
-    unsigned char c = static_cast<unsigned char>(name[i]);
-    char mapped = 0;
-    std::size_t len = 1;
-    if (std::isalnum(c)) {
-      mapped = static_cast<char>(std::tolower(c));
-    } else if (c >= 0x80) {
-      for (const auto& [from, to] : accents) {
-        std::size_t n = std::char_traits<char>::length(from);
-        if (name.compare(i, n, from) == 0) {
-          mapped = to;
-          len = n;
-          break;
-        }
-      }
-      if (!mapped) {
-        len = (c >= 0xF0) ? 4 : (c >= 0xE0) ? 3 : (c >= 0xC0) ? 2 : 1;
-      }
-    }
-    if (mapped) {
-      if (dash && !out.empty()) out += '-';
-      out += mapped;
-      dash = false;
-    } else {
-      dash = true;
-    }
-    i += len;
-  }
-  if (out.size() > 60) out.resize(60);
-  while (!out.empty() && out.back() == '-') out.pop_back();
-  return out;
-}
-
-// A slug no other academy holds: the name's, then "-2", "-3", ...
-std::string unique_slug(soci::session& s, const std::string& name, std::int64_t academy_id) {
-  std::string base = slugify(name);
-  if (base.empty()) base = "academy-" + std::to_string(academy_id);
-  for (int n = 1;; ++n) {
-    std::string candidate = n == 1 ? base : base + "-" + std::to_string(n);
-    int taken = 0;
-    s << "SELECT COUNT(*) FROM academies WHERE slug = :s AND id <> :id", soci::use(candidate),
-        soci::use(academy_id), soci::into(taken);
-    if (taken == 0) return candidate;
-  }
-}
-
 void set_sports(soci::session& s, std::int64_t academy_id, const std::vector<std::int64_t>& ids,
                 Body& b) {
   for (auto id : ids) {
@@ -116,7 +60,7 @@ void set_sports(soci::session& s, std::int64_t academy_id, const std::vector<std
 // The fields an academy form sends, read and checked (every failure collected on `b`).
 struct AcademyInput {
   std::optional<std::string> name, description, address, phone, email, website, instagram, facebook,
-      size;
+      size, slug;
   std::optional<std::vector<std::int64_t>> sport_ids;
   std::optional<bool> has_landing_page, show_description, show_info, show_schedule, show_team,
       show_pricing, onboarding_completed, competition_filtering;
@@ -134,9 +78,25 @@ AcademyInput read_academy(const json::object& raw, Body& b, bool name_required) 
   if (in.address) in.address = trim(*in.address);
   in.phone = phone(b, "phone");
   in.email = optional_email(raw, b, "email");
+  // Links arrive normalised by the profile form; only a full http(s) address is stored, so a
+  // "javascript:" or any other scheme never reaches the public page.
   in.website = web_link(b, "website");
   in.instagram = web_link(b, "instagram_url");
   in.facebook = web_link(b, "facebook_url");
+  if (b.has("slug")) {
+    in.slug = b.text("slug", true, 200);
+    if (in.slug) {
+      std::string typed = trim(*in.slug);
+      std::transform(typed.begin(), typed.end(), typed.begin(),
+                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      if (auto problem = slug_problem(typed)) {
+        b.fail("slug", *problem);
+        in.slug.reset();
+      } else {
+        in.slug = typed;
+      }
+    }
+  }
   in.size = b.choice("size", false, {"0-10", "10-50", "50-100", "100+"});
   in.sport_ids = id_list(raw, b, "sportIds");
   in.has_landing_page = b.boolean("has_landing_page", false);
@@ -187,6 +147,24 @@ void apply(soci::session& s, std::int64_t academy_id, const AcademyInput& in) {
     int v = **value ? 1 : 0;
     s << std::string("UPDATE academies SET ") + column + " = :v WHERE id = :id", soci::use(v),
         soci::use(academy_id);
+  }
+  if (in.slug) {
+    if (slug_taken(s, *in.slug, academy_id)) {
+      ApiError e(409, "slug_taken");
+      e.fields["slug"].push_back({"slug_taken", {}});
+      throw e;
+    }
+    s << "UPDATE academies SET slug = :v WHERE id = :id", soci::use(*in.slug),
+        soci::use(academy_id);
+  }
+  // A published page needs an address; an academy approved before slugs existed gets its own now.
+  if (in.has_landing_page.value_or(false)) {
+    storage::Query q(s, "SELECT name, slug FROM academies WHERE id = :id");
+    q.bind("id", academy_id);
+    if (q.next() && q.is_null("slug")) {
+      const std::string slug = unique_slug(s, q.str("name"), academy_id);
+      s << "UPDATE academies SET slug = :v WHERE id = :id", soci::use(slug), soci::use(academy_id);
+    }
   }
   std::int64_t now = now_s();
   s << "UPDATE academies SET updated_at = :t WHERE id = :id", soci::use(now), soci::use(academy_id);
@@ -243,7 +221,8 @@ const std::initializer_list<const char*> kAcademyMembers = {"name",
                                                             "show_pricing",
                                                             "onboarding_completed",
                                                             "enableCompetitionFiltering",
-                                                            "enable_competition_filtering"};
+                                                            "enable_competition_filtering",
+                                                            "slug"};
 
 Response create_draft(AppContext& ctx, Request& req) {
   Body b(req, {"name", "description", "size", "website", "instagram_url", "facebook_url", "phone",

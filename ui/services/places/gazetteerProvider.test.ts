@@ -1,5 +1,6 @@
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it } from 'vitest';
 import { GAZETTEER } from '@/constants/gazetteer';
+import { setApiLanguage } from '@/services/apiSession';
 import {
   decodePlaceId,
   gazetteerDetails,
