@@ -37,6 +37,7 @@ import { Route as apptabsIndexRouteImport } from './(app)/(tabs)/index'
 import { Route as apptabsDesignRouteImport } from './(app)/(tabs)/design'
 import { Route as apptabsProfilRouteImport } from './(app)/(tabs)/profil'
 import { Route as appOwnerAcademyEditRouteImport } from './(app)/owner/academy-edit'
+import { Route as appOwnerPublicPageRouteImport } from './(app)/owner/public-page'
 
 const appRouteRoute = appRouteRouteImport.update({
   id: '/(app)',
@@ -177,6 +178,11 @@ const appOwnerAcademyEditRoute = appOwnerAcademyEditRouteImport.update({
   path: '/owner/academy-edit',
   getParentRoute: () => appRouteRoute,
 } as any)
+const appOwnerPublicPageRoute = appOwnerPublicPageRouteImport.update({
+  id: '/owner/public-page',
+  path: '/owner/public-page',
+  getParentRoute: () => appRouteRoute,
+} as any)
 
 export interface FileRoutesByFullPath {
   '/': typeof apptabsIndexRoute
@@ -205,6 +211,7 @@ export interface FileRoutesByFullPath {
   '/design': typeof apptabsDesignRoute
   '/profil': typeof apptabsProfilRoute
   '/owner/academy-edit': typeof appOwnerAcademyEditRoute
+  '/owner/public-page': typeof appOwnerPublicPageRoute
 }
 export interface FileRoutesByTo {
   '/': typeof apptabsIndexRoute
@@ -233,6 +240,7 @@ export interface FileRoutesByTo {
   '/design': typeof apptabsDesignRoute
   '/profil': typeof apptabsProfilRoute
   '/owner/academy-edit': typeof appOwnerAcademyEditRoute
+  '/owner/public-page': typeof appOwnerPublicPageRoute
 }
 export interface FileRoutesById {
   __root__: typeof rootRouteImport
@@ -263,6 +271,7 @@ export interface FileRoutesById {
   '/(app)/(tabs)/design': typeof apptabsDesignRoute
   '/(app)/(tabs)/profil': typeof apptabsProfilRoute
   '/(app)/owner/academy-edit': typeof appOwnerAcademyEditRoute
+  '/(app)/owner/public-page': typeof appOwnerPublicPageRoute
   '/(app)/(tabs)/': typeof apptabsIndexRoute
 }
 export interface FileRouteTypes {
@@ -294,6 +303,7 @@ export interface FileRouteTypes {
     | '/design'
     | '/profil'
     | '/owner/academy-edit'
+    | '/owner/public-page'
   fileRoutesByTo: FileRoutesByTo
   to:
     | '/'
@@ -322,6 +332,7 @@ export interface FileRouteTypes {
     | '/design'
     | '/profil'
     | '/owner/academy-edit'
+    | '/owner/public-page'
   id:
     | '__root__'
     | '/(app)'
@@ -351,6 +362,7 @@ export interface FileRouteTypes {
     | '/(app)/(tabs)/design'
     | '/(app)/(tabs)/profil'
     | '/(app)/owner/academy-edit'
+    | '/(app)/owner/public-page'
     | '/(app)/(tabs)/'
   fileRoutesById: FileRoutesById
 }
@@ -568,6 +580,13 @@ declare module '@tanstack/react-router' {
       preLoaderRoute: typeof appOwnerAcademyEditRouteImport
       parentRoute: typeof appRouteRoute
     }
+    '/(app)/owner/public-page': {
+      id: '/(app)/owner/public-page'
+      path: '/owner/public-page'
+      fullPath: '/owner/public-page'
+      preLoaderRoute: typeof appOwnerPublicPageRouteImport
+      parentRoute: typeof appRouteRoute
+    }
   }
 }
 
@@ -575,6 +594,7 @@ interface appRouteRouteChildren {
   apptabsDesignRoute: typeof apptabsDesignRoute
   apptabsProfilRoute: typeof apptabsProfilRoute
   appOwnerAcademyEditRoute: typeof appOwnerAcademyEditRoute
+  appOwnerPublicPageRoute: typeof appOwnerPublicPageRoute
   apptabsIndexRoute: typeof apptabsIndexRoute
 }
 
@@ -582,6 +602,7 @@ const appRouteRouteChildren: appRouteRouteChildren = {
   apptabsDesignRoute: apptabsDesignRoute,
   apptabsProfilRoute: apptabsProfilRoute,
   appOwnerAcademyEditRoute: appOwnerAcademyEditRoute,
+  appOwnerPublicPageRoute: appOwnerPublicPageRoute,
   apptabsIndexRoute: apptabsIndexRoute,
 }
 

@@ -166,6 +166,7 @@ export function PictureManager({
   testId,
   frameTestId,
   size,
+  height,
   radius,
   badgeIcon,
   children,
@@ -175,6 +176,8 @@ export function PictureManager({
   testId: string;
   frameTestId: string;
   size: number;
+  /** The frame's height when it is not square. */
+  height?: number;
   radius: number;
   /** The icon of the badge that says the picture can be changed. */
   badgeIcon: string;
@@ -186,6 +189,7 @@ export function PictureManager({
     <Stack gap={6} align="center" data-testid={testId}>
       <PictureFrame
         size={size}
+        height={height}
         radius={radius}
         label={flow.texts.title}
         busy={busy}
