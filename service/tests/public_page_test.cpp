@@ -190,6 +190,14 @@ TEST(PublicPage, ShowsWhatTheOwnerSwitchedOnToAnyone) {
   EXPECT_EQ(page.one("//section[@id='info']//a[@class='phone']"), "+33 1 23 45 67 89");
   EXPECT_EQ(page.count("//section[@id='team']/ul/li"), 1u);  // the owner
   EXPECT_EQ(page.count("//script"), 0u);
+  // In the visitor's language: ?lang= first, else the browser's preference; French by default.
+  EXPECT_EQ(page.one("//section[@id='description']/h2"), "À propos");
+  EXPECT_EQ(Html(w.s.request("GET", path, "", {{"Accept-Language", "en-GB,en;q=0.8"}}).body)
+                .one("//section[@id='description']/h2"),
+            "About");
+  EXPECT_EQ(Html(w.s.request("GET", path + "?lang=fr", "", {{"Accept-Language", "en"}}).body)
+                .one("//section[@id='description']/h2"),
+            "À propos");
 
   // Sections switched off vanish at once; the page stays.
   ASSERT_EQ(put_academy(w.s, w.a, w.owner, json::object{{"show_info", false}, {"show_team", false}})

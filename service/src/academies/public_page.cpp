@@ -133,6 +133,7 @@ constexpr const char* kStyle =
     "UI',Roboto,sans-serif;color:#1f2937;background:#f8fafc}"
     "header.hero{position:relative;color:#fff;background:#1e293b center/cover no-repeat;"
     "min-height:240px;display:flex;align-items:flex-end}"
+    "header.hero.plain{min-height:0;padding-top:48px}"
     "header.hero .shade{width:100%;padding:24px 20px;background:linear-gradient(transparent,"
     "rgba(0,0,0,.65))}"
     ".wrap{max-width:880px;margin:0 auto}"
@@ -150,7 +151,8 @@ constexpr const char* kStyle =
     "ul.plain{list-style:none;margin:0;padding:0}ul.plain li{padding:6px 0;"
     "border-top:1px solid #e5e7eb;overflow-wrap:anywhere}ul.plain li:first-child{border:0}"
     "a{color:#1d4ed8}.muted{color:#64748b;font-size:14px}"
-    "@media(min-width:768px){header.hero{min-height:340px}h1{font-size:36px}"
+    "@media(min-width:768px){header.hero{min-height:340px}header.hero.plain{min-height:0}"
+    "h1{font-size:36px}"
     ".logo{width:96px;height:96px}}";
 
 void head(std::ostringstream& o, const std::string& title, const std::string& description,
@@ -191,7 +193,7 @@ std::string render(const Page& p, const std::string& url, Lang lang) {
       a.cover_picture_url ? a.cover_picture_url : a.profile_picture_url;
   std::ostringstream o;
   head(o, a.name, a.show_description ? summary(a.description) : std::string(), image, url, lang);
-  o << "<body><header class=\"hero\" id=\"hero\"";
+  o << "<body><header class=\"hero" << (a.cover_picture_url ? "" : " plain") << "\" id=\"hero\"";
   if (a.cover_picture_url)
     o << " style=\"background-image:url(&quot;" << escape(*a.cover_picture_url) << "&quot;)\"";
   o << "><div class=\"shade\"><div class=\"wrap brand\">";
@@ -282,15 +284,22 @@ Response not_found(Lang lang) {
 
 }  // namespace
 
+// The visitor's language: `?lang=` when given, else the browser's first preference.
+static Lang page_language(const Request& req) {
+  if (req.q("lang")) return req.lang;
+  const std::string accepted = req.header("accept-language");
+  return accepted.rfind("en", 0) == 0 ? Lang::en : Lang::fr;
+}
+
 RouteTable public_page_routes(AppContext& ctx) {
   RouteTable t;
   t.push_back({"GET", "/academies/{slug}", Policy::public_,
                [&ctx](Request& req) {
                  const std::string slug = req.params.at("slug");
-                 auto page =
-                     ctx.db->read([&](soci::session& s) { return load(s, slug, req.lang); });
-                 if (!page) return not_found(req.lang);
-                 return html(200, render(*page, ctx.link("/academies/" + slug), req.lang));
+                 const Lang lang = page_language(req);
+                 auto page = ctx.db->read([&](soci::session& s) { return load(s, slug, lang); });
+                 if (!page) return not_found(lang);
+                 return html(200, render(*page, ctx.link("/academies/" + slug), lang));
                },
                RouteOptions{Access::open}});
   return t;

@@ -196,7 +196,12 @@ export function PictureManager({
         disabled={!flow.editable}
         onPress={press}
         testId={frameTestId}
-        badge={flow.editable ? <EditBadge icon={badgeIcon} size={size} /> : null}
+        // A wide frame keeps a badge of a logo's size.
+        badge={
+          flow.editable ? (
+            <EditBadge icon={badgeIcon} size={height === undefined ? size : Math.min(height, 140)} />
+          ) : null
+        }
       >
         {children(shown)}
       </PictureFrame>
