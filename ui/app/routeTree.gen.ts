@@ -38,6 +38,8 @@ import { Route as apptabsDesignRouteImport } from './(app)/(tabs)/design'
 import { Route as apptabsProfilRouteImport } from './(app)/(tabs)/profil'
 import { Route as appOwnerAcademyEditRouteImport } from './(app)/owner/academy-edit'
 import { Route as appOwnerPublicPageRouteImport } from './(app)/owner/public-page'
+import { Route as appOwnerAddressesIndexRouteImport } from './(app)/owner/addresses/index'
+import { Route as appOwnerAddressesIdRouteImport } from './(app)/owner/addresses/$id'
 
 const appRouteRoute = appRouteRouteImport.update({
   id: '/(app)',
@@ -183,6 +185,16 @@ const appOwnerPublicPageRoute = appOwnerPublicPageRouteImport.update({
   path: '/owner/public-page',
   getParentRoute: () => appRouteRoute,
 } as any)
+const appOwnerAddressesIndexRoute = appOwnerAddressesIndexRouteImport.update({
+  id: '/owner/addresses/',
+  path: '/owner/addresses/',
+  getParentRoute: () => appRouteRoute,
+} as any)
+const appOwnerAddressesIdRoute = appOwnerAddressesIdRouteImport.update({
+  id: '/owner/addresses/$id',
+  path: '/owner/addresses/$id',
+  getParentRoute: () => appRouteRoute,
+} as any)
 
 export interface FileRoutesByFullPath {
   '/': typeof apptabsIndexRoute
@@ -212,6 +224,8 @@ export interface FileRoutesByFullPath {
   '/profil': typeof apptabsProfilRoute
   '/owner/academy-edit': typeof appOwnerAcademyEditRoute
   '/owner/public-page': typeof appOwnerPublicPageRoute
+  '/owner/addresses/$id': typeof appOwnerAddressesIdRoute
+  '/owner/addresses/': typeof appOwnerAddressesIndexRoute
 }
 export interface FileRoutesByTo {
   '/': typeof apptabsIndexRoute
@@ -241,6 +255,8 @@ export interface FileRoutesByTo {
   '/profil': typeof apptabsProfilRoute
   '/owner/academy-edit': typeof appOwnerAcademyEditRoute
   '/owner/public-page': typeof appOwnerPublicPageRoute
+  '/owner/addresses/$id': typeof appOwnerAddressesIdRoute
+  '/owner/addresses': typeof appOwnerAddressesIndexRoute
 }
 export interface FileRoutesById {
   __root__: typeof rootRouteImport
@@ -273,6 +289,8 @@ export interface FileRoutesById {
   '/(app)/owner/academy-edit': typeof appOwnerAcademyEditRoute
   '/(app)/owner/public-page': typeof appOwnerPublicPageRoute
   '/(app)/(tabs)/': typeof apptabsIndexRoute
+  '/(app)/owner/addresses/$id': typeof appOwnerAddressesIdRoute
+  '/(app)/owner/addresses/': typeof appOwnerAddressesIndexRoute
 }
 export interface FileRouteTypes {
   fileRoutesByFullPath: FileRoutesByFullPath
@@ -304,6 +322,8 @@ export interface FileRouteTypes {
     | '/profil'
     | '/owner/academy-edit'
     | '/owner/public-page'
+    | '/owner/addresses/$id'
+    | '/owner/addresses/'
   fileRoutesByTo: FileRoutesByTo
   to:
     | '/'
@@ -333,6 +353,8 @@ export interface FileRouteTypes {
     | '/profil'
     | '/owner/academy-edit'
     | '/owner/public-page'
+    | '/owner/addresses/$id'
+    | '/owner/addresses'
   id:
     | '__root__'
     | '/(app)'
@@ -364,6 +386,8 @@ export interface FileRouteTypes {
     | '/(app)/owner/academy-edit'
     | '/(app)/owner/public-page'
     | '/(app)/(tabs)/'
+    | '/(app)/owner/addresses/$id'
+    | '/(app)/owner/addresses/'
   fileRoutesById: FileRoutesById
 }
 export interface RootRouteChildren {
@@ -587,6 +611,20 @@ declare module '@tanstack/react-router' {
       preLoaderRoute: typeof appOwnerPublicPageRouteImport
       parentRoute: typeof appRouteRoute
     }
+    '/(app)/owner/addresses/': {
+      id: '/(app)/owner/addresses/'
+      path: '/owner/addresses'
+      fullPath: '/owner/addresses/'
+      preLoaderRoute: typeof appOwnerAddressesIndexRouteImport
+      parentRoute: typeof appRouteRoute
+    }
+    '/(app)/owner/addresses/$id': {
+      id: '/(app)/owner/addresses/$id'
+      path: '/owner/addresses/$id'
+      fullPath: '/owner/addresses/$id'
+      preLoaderRoute: typeof appOwnerAddressesIdRouteImport
+      parentRoute: typeof appRouteRoute
+    }
   }
 }
 
@@ -596,6 +634,8 @@ interface appRouteRouteChildren {
   appOwnerAcademyEditRoute: typeof appOwnerAcademyEditRoute
   appOwnerPublicPageRoute: typeof appOwnerPublicPageRoute
   apptabsIndexRoute: typeof apptabsIndexRoute
+  appOwnerAddressesIdRoute: typeof appOwnerAddressesIdRoute
+  appOwnerAddressesIndexRoute: typeof appOwnerAddressesIndexRoute
 }
 
 const appRouteRouteChildren: appRouteRouteChildren = {
@@ -604,6 +644,8 @@ const appRouteRouteChildren: appRouteRouteChildren = {
   appOwnerAcademyEditRoute: appOwnerAcademyEditRoute,
   appOwnerPublicPageRoute: appOwnerPublicPageRoute,
   apptabsIndexRoute: apptabsIndexRoute,
+  appOwnerAddressesIdRoute: appOwnerAddressesIdRoute,
+  appOwnerAddressesIndexRoute: appOwnerAddressesIndexRoute,
 }
 
 const appRouteRouteWithChildren = appRouteRoute._addFileChildren(
