@@ -196,6 +196,20 @@ describe('the academy profile and its public page', { timeout: 180_000 }, () => 
           { name: 'Main Dojo', is_primary: false },
         ]),
       );
+
+      // From the owner's list of places, the old place takes the mark back.
+      await page.goto(`${service.baseUrl}/owner/addresses`);
+      const list = page.getByTestId('owner-addresses-screen');
+      await list.getByText('2 addresses').waitFor();
+      await list.getByTestId('address-card').filter({ hasText: 'Annex' }).getByText('Primary').waitFor();
+      await list.getByTestId('address-card').filter({ hasText: 'Main Dojo' }).click();
+      const detail = page.getByTestId('owner-address-detail');
+      await detail.getByRole('heading', { name: 'Main Dojo' }).waitFor();
+      await detail.getByText('Latitude: 48.868600').waitFor();
+      await detail.getByRole('button', { name: 'Set as primary' }).click();
+      await page.getByText('Primary address has been updated.').waitFor();
+      const after = (await api<Place[]>('GET', `/api/academies/${academyId}/addresses`, ownerToken)).data;
+      expect(after.filter((place) => place.is_primary).map((place) => place.name)).toEqual(['Main Dojo']);
     } finally {
       await context.close();
     }
