@@ -164,6 +164,14 @@ TEST(PublicPage, ShowsWhatTheOwnerSwitchedOnToAnyone) {
     EXPECT_EQ(Html(r.body).count("//h1[contains(., 'Dojo')]"), 0u);
   }
 
+  // A place typed by hand has no coordinates: its map link searches its address instead of
+  // pointing at 0,0.
+  ASSERT_EQ(send(w.s, "POST", w.a.base + "/addresses", w.owner,
+                 json::object{{"name", "Garage"},
+                              {"place_id", "MANUAL_1700000000000"},
+                              {"formatted_address", "3 Rue Neuve, Lyon"}})
+                .status,
+            201);
   ASSERT_EQ(put_academy(w.s, w.a, w.owner,
                         json::object{{"has_landing_page", true},
                                      {"description", "Judo & jiu-jitsu.\nAll levels."},
@@ -184,8 +192,11 @@ TEST(PublicPage, ShowsWhatTheOwnerSwitchedOnToAnyone) {
             "Judo & jiu-jitsu. All levels.");
   EXPECT_EQ(page.one("//header[@id='hero']//h1"), "Dojo Lumière");
   EXPECT_EQ(page.one("//section[@id='description']/p"), "Judo & jiu-jitsu.\nAll levels.");
-  EXPECT_EQ(page.count("//section[@id='info']//li[@class='place']"), 2u);
-  EXPECT_EQ(page.count("//section[@id='info']//a[@class='map']"), 2u);
+  EXPECT_EQ(page.count("//section[@id='info']//li[@class='place']"), 3u);
+  EXPECT_EQ(page.count("//section[@id='info']//a[@class='map'][contains(@href, 'mlat=48.86')]"),
+            2u);
+  EXPECT_EQ(page.one("//li[@class='place'][strong='Garage']/a[@class='map']/@href"),
+            "https://www.openstreetmap.org/search?query=3%20Rue%20Neuve%2C%20Lyon");
   EXPECT_EQ(page.one("//section[@id='info']//a[@class='website']/@href"), "https://dojo.example");
   EXPECT_EQ(page.one("//section[@id='info']//a[@class='phone']"), "+33 1 23 45 67 89");
   EXPECT_EQ(page.count("//section[@id='team']/ul/li"), 1u);  // the owner
