@@ -158,6 +158,43 @@ describe('the academy profile and its public page', { timeout: 180_000 }, () => 
       await page.getByTestId('public-page-save').click();
       await page.getByText('Settings updated').waitFor();
       await expect.poll(() => page.getByTestId('public-page-save').count()).toBe(0);
+
+      // A cover, cropped to 16:9 and uploaded as a JPEG 1200 px wide.
+      const picture = Buffer.from(
+        (
+          await page.evaluate(() => {
+            const canvas = document.createElement('canvas');
+            canvas.width = 1600;
+            canvas.height = 1200;
+            const context = canvas.getContext('2d')!;
+            context.fillStyle = '#1565c0';
+            context.fillRect(0, 0, 1600, 1200);
+            return canvas.toDataURL('image/png');
+          })
+        ).split(',')[1],
+        'base64',
+      );
+      const [chooser] = await Promise.all([
+        page.waitForEvent('filechooser'),
+        page.getByTestId('academy-cover').click(),
+      ]);
+      await chooser.setFiles({ name: 'cover.png', mimeType: 'image/png', buffer: picture });
+      await page.waitForURL('**/image-cropper');
+      await expect.poll(() => page.getByRole('button', { name: 'Confirm' }).isEnabled()).toBe(true);
+      await page.getByRole('button', { name: 'Confirm' }).click();
+      await page.waitForURL('**/owner/public-page');
+      await expect
+        .poll(async () => page.getByTestId('academy-cover-image').getAttribute('src'), { timeout: 20_000 })
+        .toMatch(/^https?:\/\//);
+      const cover = (await api<{ coverPictureUrl: string }>('GET', `/api/academies/${academyId}`, ownerToken))
+        .data.coverPictureUrl;
+      const size = await page.evaluate(async (src) => {
+        const image = new Image();
+        image.src = src;
+        await image.decode();
+        return [image.naturalWidth, image.naturalHeight];
+      }, cover);
+      expect(size).toEqual([1200, 675]);
       await page.screenshot({ path: path.join(SHOTS, 'public-page-settings-1300.png'), fullPage: true });
 
       // A visitor without an account sees exactly that.
@@ -172,6 +209,10 @@ describe('the academy profile and its public page', { timeout: 180_000 }, () => 
       await expect(visitorPage.locator('#info').count()).resolves.toBe(0);
       await expect(visitorPage.locator('a[href*="dojo-lumiere.example"]').count()).resolves.toBe(0);
       await expect(visitorPage.locator('#team li').textContent()).resolves.toContain('Olga Owner');
+      await expect(visitorPage.locator('#hero').getAttribute('style')).resolves.toContain(cover);
+      await expect(visitorPage.locator('meta[property="og:image"]').getAttribute('content')).resolves.toBe(
+        cover,
+      );
       await visitorPage.screenshot({ path: path.join(SHOTS, 'public-page-375.png'), fullPage: true });
       await visitorPage.setViewportSize({ width: 1300, height: 900 });
       await visitorPage.screenshot({ path: path.join(SHOTS, 'public-page-1300.png'), fullPage: true });
