@@ -22,63 +22,16 @@
 
 #include "auth/crypto.hpp"
 #include "support.hpp"
+#include "world.hpp"
 
 using namespace dojova::test;
 namespace json = boost::json;
 
 namespace {
 
-struct Person {
-  long long id = 0;
-  std::string email, token;
-};
-
-Person person(Service& s, const std::string& tag, bool verify = true,
-              const std::string& email = "") {
-  Person p;
-  p.email = email.empty() ? unique_email(tag) : email;
-  p.id = s.signup(p.email, kPassword, verify);
-  p.token = s.login(p.email, kPassword).str("access_token");
-  return p;
-}
-
-Res send(Service& s, const std::string& method, const std::string& target, const Person& who,
-         const json::value& body = nullptr) {
-  std::map<std::string, std::string> h{{"Authorization", "Bearer " + who.token}};
-  return s.request(method, target, body.is_null() ? "" : json::serialize(body), h);
-}
-
-struct Academy {
-  long long id = 0;
-  std::string code, base;
-};
-
 // A draft filed by `owner`, approved by a fresh administrator.
 Academy academy(Service& s, const Person& owner) {
-  Person adm;
-  adm.email = unique_email("admin");
-  EXPECT_EQ(run_cli({"admin", "create", "--data-dir", s.data_dir().string(), "--email", adm.email,
-                     "--password", kPassword}),
-            0);
-  adm.token = s.login(adm.email, kPassword).str("access_token");
-  json::object place{{"name", "Main"},     {"place_id", "MANUAL_main"},
-                     {"is_primary", true}, {"formatted_address", "1 Rue de Rivoli, 75001 Paris"},
-                     {"latitude", 48.86},  {"longitude", 2.35},
-                     {"city", "Paris"},    {"country_code", "FR"}};
-  auto d = send(s, "POST", "/api/academies/draft", owner,
-                json::object{{"name", "Dojo " + owner.email},
-                             {"size", "10-50"},
-                             {"website", "https://dojo.example"},
-                             {"sportIds", json::array{1}},
-                             {"addresses", json::array{place}}});
-  EXPECT_EQ(d.status, 201) << d.body;
-  Academy a;
-  a.id = d.json.at("data").at("id").as_int64();
-  a.base = "/api/academies/" + std::to_string(a.id);
-  auto v = send(s, "POST", "/api/academies/draft/" + std::to_string(a.id) + "/validate", adm);
-  EXPECT_EQ(v.status, 200) << v.body;
-  a.code = std::string(v.json.at("data").at("join_code").as_string());
-  return a;
+  return dojova::test::academy(s, owner, admin(s), "Dojo " + owner.email);
 }
 
 // A socket to the service from a chosen loopback address (127.0.0.X), -1 when refused.
@@ -252,7 +205,7 @@ TEST(Hardening, AnUnverifiedAccountCannotClaimAnInvitationUntilItsAddressIsVerif
             201);
 
   // Someone signs up with the invited address without reading its mailbox.
-  auto squatter = person(s, "squatter", false, invited);
+  auto squatter = person(s, "squatter", {invited, false});
   ASSERT_FALSE(squatter.token.empty());
   auto joined = send(s, "POST", "/api/academies/join", squatter, json::object{{"code", a.code}});
   ASSERT_EQ(joined.status, 201) << joined.body;
@@ -279,7 +232,7 @@ TEST(Hardening, AnUnverifiedAccountCannotClaimAnInvitationUntilItsAddressIsVerif
                  json::object{{"email", second}, {"role", "Professor"}})
                 .status,
             201);
-  auto invitee = person(s, "second", true, second);
+  auto invitee = person(s, "second", {second});
   auto r = send(s, "POST", "/api/academies/join", invitee, json::object{{"code", a.code}});
   ASSERT_EQ(r.status, 201) << r.body;
   EXPECT_EQ(membership_status(r), "professor/validated");

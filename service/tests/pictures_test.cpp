@@ -479,10 +479,12 @@ TEST_F(Pictures, AcademyLogoAndCoverBelongToItsManagers) {
   auto a = send(s, "POST", base + "/photo", owner,
                 json::object{{"academyId", academy}, {"photoId", logo}});
   ASSERT_EQ(a.status, 200) << a.body;
-  EXPECT_EQ(a.json.at("data").at("academy").at("profile_picture_url").as_string(),
+  EXPECT_EQ(a.json.at("data").at("academy").at("profilePictureUrl").as_string(),
             kPublic + logo_served);
+  // One spelling: the record does not repeat the logo under a second name.
+  EXPECT_FALSE(a.json.at("data").at("academy").as_object().contains("profile_picture_url"));
   EXPECT_EQ(s.get(logo_served).body, jpeg);
-  EXPECT_EQ(send(s, "GET", base, student).json.at("data").at("profile_picture_url").as_string(),
+  EXPECT_EQ(send(s, "GET", base, student).json.at("data").at("profilePictureUrl").as_string(),
             kPublic + logo_served);
 
   // Cover: the content type asked for must be JPEG; an administrator may set it.
@@ -510,7 +512,7 @@ TEST_F(Pictures, AcademyLogoAndCoverBelongToItsManagers) {
   EXPECT_EQ(send(s, "DELETE", base + "/photo", student).status, 403);
   auto d = send(s, "DELETE", base + "/photo", owner, json::object{{"academyId", academy}});
   ASSERT_EQ(d.status, 200) << d.body;
-  EXPECT_TRUE(d.json.at("data").at("academy").at("profile_picture_url").is_null());
+  EXPECT_TRUE(d.json.at("data").at("academy").at("profilePictureUrl").is_null());
   EXPECT_EQ(s.get(logo2_served).status, 404);
   EXPECT_FALSE(fs::exists(s.data_dir() / logo2_served.substr(1)));
   EXPECT_EQ(s.get(cover_served).status, 200);

@@ -9,10 +9,10 @@
 
 namespace dojova::test {
 
-Person person(Service& s, const std::string& tag) {
+Person person(Service& s, const std::string& tag, const SignUp& how) {
   Person p;
-  p.email = unique_email(tag);
-  p.id = s.signup(p.email, kPassword);
+  p.email = how.email.empty() ? unique_email(tag) : how.email;
+  p.id = s.signup(p.email, kPassword, how.verified);
   p.token = s.login(p.email, kPassword).str("access_token");
   return p;
 }
@@ -59,6 +59,7 @@ Academy academy(Service& s, const Person& owner, const Person& admin, const std:
   Academy a;
   a.name = name;
   a.id = d.json.at("data").at("id").as_int64();
+  a.base = "/api/academies/" + std::to_string(a.id);
   auto v = send(s, "POST", "/api/academies/draft/" + std::to_string(a.id) + "/validate", admin);
   EXPECT_EQ(v.status, 200) << v.body;
   a.code = std::string(v.json.at("data").at("join_code").as_string());

@@ -16,8 +16,15 @@ struct Person {
   std::string email, token;
 };
 
-// Signs up (verified) and logs in.
-Person person(Service& s, const std::string& tag);
+// How `person` signs up: the mailbox the client gives (a fresh one when empty) and whether the
+// account proves it holds it before logging in.
+struct SignUp {
+  std::string email;
+  bool verified = true;
+};
+
+// Signs up and logs in.
+Person person(Service& s, const std::string& tag, const SignUp& how = {});
 // A platform administrator made with `admin create`, logged in.
 Person admin(Service& s);
 
@@ -33,6 +40,7 @@ json::object draft_body(const std::string& name);
 struct Academy {
   long long id = 0;
   std::string code, name;
+  std::string base;  // "/api/academies/<id>"
 };
 
 // A draft filed by `owner` and approved by `admin`.

@@ -13,7 +13,6 @@ import { Route as appRouteRouteImport } from './(app)/route'
 import { Route as authRouteRouteImport } from './(auth)/route'
 import { Route as AddressFormRouteImport } from './address-form'
 import { Route as CreateAcademyRouteImport } from './create-academy'
-import { Route as EditProfileRouteImport } from './edit-profile'
 import { Route as GooglePlacesSearchRouteImport } from './google-places-search'
 import { Route as GraduationFormRouteImport } from './graduation-form'
 import { Route as ImageCropperRouteImport } from './image-cropper'
@@ -21,7 +20,6 @@ import { Route as JoinAcademyRouteImport } from './join-academy'
 import { Route as MfaDisableRouteImport } from './mfa-disable'
 import { Route as MfaSetupRouteImport } from './mfa-setup'
 import { Route as WeightInfoRouteImport } from './weight-info'
-import { Route as appOwnerRouteRouteImport } from './(app)/owner/route'
 import { Route as authConfirmEmailUpdateRouteImport } from './(auth)/confirm-email-update'
 import { Route as authForgotPasswordRouteImport } from './(auth)/forgot-password'
 import { Route as authLoginRouteImport } from './(auth)/login'
@@ -38,9 +36,10 @@ import { Route as AddressSelectorManageRouteImport } from './address-selector/ma
 import { Route as apptabsIndexRouteImport } from './(app)/(tabs)/index'
 import { Route as apptabsDesignRouteImport } from './(app)/(tabs)/design'
 import { Route as apptabsProfilRouteImport } from './(app)/(tabs)/profil'
-import { Route as appOwnerIndexRouteImport } from './(app)/owner/index'
 import { Route as appOwnerAcademyEditRouteImport } from './(app)/owner/academy-edit'
-import { Route as appOwnerUsersRouteImport } from './(app)/owner/users'
+import { Route as appOwnerPublicPageRouteImport } from './(app)/owner/public-page'
+import { Route as appOwnerAddressesIndexRouteImport } from './(app)/owner/addresses/index'
+import { Route as appOwnerAddressesIdRouteImport } from './(app)/owner/addresses/$id'
 
 const appRouteRoute = appRouteRouteImport.update({
   id: '/(app)',
@@ -58,11 +57,6 @@ const AddressFormRoute = AddressFormRouteImport.update({
 const CreateAcademyRoute = CreateAcademyRouteImport.update({
   id: '/create-academy',
   path: '/create-academy',
-  getParentRoute: () => rootRouteImport,
-} as any)
-const EditProfileRoute = EditProfileRouteImport.update({
-  id: '/edit-profile',
-  path: '/edit-profile',
   getParentRoute: () => rootRouteImport,
 } as any)
 const GooglePlacesSearchRoute = GooglePlacesSearchRouteImport.update({
@@ -99,11 +93,6 @@ const WeightInfoRoute = WeightInfoRouteImport.update({
   id: '/weight-info',
   path: '/weight-info',
   getParentRoute: () => rootRouteImport,
-} as any)
-const appOwnerRouteRoute = appOwnerRouteRouteImport.update({
-  id: '/owner',
-  path: '/owner',
-  getParentRoute: () => appRouteRoute,
 } as any)
 const authConfirmEmailUpdateRoute = authConfirmEmailUpdateRouteImport.update({
   id: '/confirm-email-update',
@@ -186,27 +175,31 @@ const apptabsProfilRoute = apptabsProfilRouteImport.update({
   path: '/profil',
   getParentRoute: () => appRouteRoute,
 } as any)
-const appOwnerIndexRoute = appOwnerIndexRouteImport.update({
-  id: '/',
-  path: '/',
-  getParentRoute: () => appOwnerRouteRoute,
-} as any)
 const appOwnerAcademyEditRoute = appOwnerAcademyEditRouteImport.update({
-  id: '/academy-edit',
-  path: '/academy-edit',
-  getParentRoute: () => appOwnerRouteRoute,
+  id: '/owner/academy-edit',
+  path: '/owner/academy-edit',
+  getParentRoute: () => appRouteRoute,
 } as any)
-const appOwnerUsersRoute = appOwnerUsersRouteImport.update({
-  id: '/users',
-  path: '/users',
-  getParentRoute: () => appOwnerRouteRoute,
+const appOwnerPublicPageRoute = appOwnerPublicPageRouteImport.update({
+  id: '/owner/public-page',
+  path: '/owner/public-page',
+  getParentRoute: () => appRouteRoute,
+} as any)
+const appOwnerAddressesIndexRoute = appOwnerAddressesIndexRouteImport.update({
+  id: '/owner/addresses/',
+  path: '/owner/addresses/',
+  getParentRoute: () => appRouteRoute,
+} as any)
+const appOwnerAddressesIdRoute = appOwnerAddressesIdRouteImport.update({
+  id: '/owner/addresses/$id',
+  path: '/owner/addresses/$id',
+  getParentRoute: () => appRouteRoute,
 } as any)
 
 export interface FileRoutesByFullPath {
   '/': typeof apptabsIndexRoute
   '/address-form': typeof AddressFormRoute
   '/create-academy': typeof CreateAcademyRoute
-  '/edit-profile': typeof EditProfileRoute
   '/google-places-search': typeof GooglePlacesSearchRoute
   '/graduation-form': typeof GraduationFormRoute
   '/image-cropper': typeof ImageCropperRoute
@@ -214,7 +207,6 @@ export interface FileRoutesByFullPath {
   '/mfa-disable': typeof MfaDisableRoute
   '/mfa-setup': typeof MfaSetupRoute
   '/weight-info': typeof WeightInfoRoute
-  '/owner': typeof appOwnerRouteRouteWithChildren
   '/confirm-email-update': typeof authConfirmEmailUpdateRoute
   '/forgot-password': typeof authForgotPasswordRoute
   '/login': typeof authLoginRoute
@@ -231,14 +223,14 @@ export interface FileRoutesByFullPath {
   '/design': typeof apptabsDesignRoute
   '/profil': typeof apptabsProfilRoute
   '/owner/academy-edit': typeof appOwnerAcademyEditRoute
-  '/owner/users': typeof appOwnerUsersRoute
-  '/owner/': typeof appOwnerIndexRoute
+  '/owner/public-page': typeof appOwnerPublicPageRoute
+  '/owner/addresses/$id': typeof appOwnerAddressesIdRoute
+  '/owner/addresses/': typeof appOwnerAddressesIndexRoute
 }
 export interface FileRoutesByTo {
   '/': typeof apptabsIndexRoute
   '/address-form': typeof AddressFormRoute
   '/create-academy': typeof CreateAcademyRoute
-  '/edit-profile': typeof EditProfileRoute
   '/google-places-search': typeof GooglePlacesSearchRoute
   '/graduation-form': typeof GraduationFormRoute
   '/image-cropper': typeof ImageCropperRoute
@@ -262,8 +254,9 @@ export interface FileRoutesByTo {
   '/design': typeof apptabsDesignRoute
   '/profil': typeof apptabsProfilRoute
   '/owner/academy-edit': typeof appOwnerAcademyEditRoute
-  '/owner/users': typeof appOwnerUsersRoute
-  '/owner': typeof appOwnerIndexRoute
+  '/owner/public-page': typeof appOwnerPublicPageRoute
+  '/owner/addresses/$id': typeof appOwnerAddressesIdRoute
+  '/owner/addresses': typeof appOwnerAddressesIndexRoute
 }
 export interface FileRoutesById {
   __root__: typeof rootRouteImport
@@ -271,7 +264,6 @@ export interface FileRoutesById {
   '/(auth)': typeof authRouteRouteWithChildren
   '/address-form': typeof AddressFormRoute
   '/create-academy': typeof CreateAcademyRoute
-  '/edit-profile': typeof EditProfileRoute
   '/google-places-search': typeof GooglePlacesSearchRoute
   '/graduation-form': typeof GraduationFormRoute
   '/image-cropper': typeof ImageCropperRoute
@@ -279,7 +271,6 @@ export interface FileRoutesById {
   '/mfa-disable': typeof MfaDisableRoute
   '/mfa-setup': typeof MfaSetupRoute
   '/weight-info': typeof WeightInfoRoute
-  '/(app)/owner': typeof appOwnerRouteRouteWithChildren
   '/(auth)/confirm-email-update': typeof authConfirmEmailUpdateRoute
   '/(auth)/forgot-password': typeof authForgotPasswordRoute
   '/(auth)/login': typeof authLoginRoute
@@ -296,9 +287,10 @@ export interface FileRoutesById {
   '/(app)/(tabs)/design': typeof apptabsDesignRoute
   '/(app)/(tabs)/profil': typeof apptabsProfilRoute
   '/(app)/owner/academy-edit': typeof appOwnerAcademyEditRoute
-  '/(app)/owner/users': typeof appOwnerUsersRoute
+  '/(app)/owner/public-page': typeof appOwnerPublicPageRoute
   '/(app)/(tabs)/': typeof apptabsIndexRoute
-  '/(app)/owner/': typeof appOwnerIndexRoute
+  '/(app)/owner/addresses/$id': typeof appOwnerAddressesIdRoute
+  '/(app)/owner/addresses/': typeof appOwnerAddressesIndexRoute
 }
 export interface FileRouteTypes {
   fileRoutesByFullPath: FileRoutesByFullPath
@@ -306,7 +298,6 @@ export interface FileRouteTypes {
     | '/'
     | '/address-form'
     | '/create-academy'
-    | '/edit-profile'
     | '/google-places-search'
     | '/graduation-form'
     | '/image-cropper'
@@ -314,7 +305,6 @@ export interface FileRouteTypes {
     | '/mfa-disable'
     | '/mfa-setup'
     | '/weight-info'
-    | '/owner'
     | '/confirm-email-update'
     | '/forgot-password'
     | '/login'
@@ -331,14 +321,14 @@ export interface FileRouteTypes {
     | '/design'
     | '/profil'
     | '/owner/academy-edit'
-    | '/owner/users'
-    | '/owner/'
+    | '/owner/public-page'
+    | '/owner/addresses/$id'
+    | '/owner/addresses/'
   fileRoutesByTo: FileRoutesByTo
   to:
     | '/'
     | '/address-form'
     | '/create-academy'
-    | '/edit-profile'
     | '/google-places-search'
     | '/graduation-form'
     | '/image-cropper'
@@ -362,15 +352,15 @@ export interface FileRouteTypes {
     | '/design'
     | '/profil'
     | '/owner/academy-edit'
-    | '/owner/users'
-    | '/owner'
+    | '/owner/public-page'
+    | '/owner/addresses/$id'
+    | '/owner/addresses'
   id:
     | '__root__'
     | '/(app)'
     | '/(auth)'
     | '/address-form'
     | '/create-academy'
-    | '/edit-profile'
     | '/google-places-search'
     | '/graduation-form'
     | '/image-cropper'
@@ -378,7 +368,6 @@ export interface FileRouteTypes {
     | '/mfa-disable'
     | '/mfa-setup'
     | '/weight-info'
-    | '/(app)/owner'
     | '/(auth)/confirm-email-update'
     | '/(auth)/forgot-password'
     | '/(auth)/login'
@@ -395,9 +384,10 @@ export interface FileRouteTypes {
     | '/(app)/(tabs)/design'
     | '/(app)/(tabs)/profil'
     | '/(app)/owner/academy-edit'
-    | '/(app)/owner/users'
+    | '/(app)/owner/public-page'
     | '/(app)/(tabs)/'
-    | '/(app)/owner/'
+    | '/(app)/owner/addresses/$id'
+    | '/(app)/owner/addresses/'
   fileRoutesById: FileRoutesById
 }
 export interface RootRouteChildren {
@@ -405,7 +395,6 @@ export interface RootRouteChildren {
   authRouteRoute: typeof authRouteRouteWithChildren
   AddressFormRoute: typeof AddressFormRoute
   CreateAcademyRoute: typeof CreateAcademyRoute
-  EditProfileRoute: typeof EditProfileRoute
   GooglePlacesSearchRoute: typeof GooglePlacesSearchRoute
   GraduationFormRoute: typeof GraduationFormRoute
   ImageCropperRoute: typeof ImageCropperRoute
@@ -445,13 +434,6 @@ declare module '@tanstack/react-router' {
       path: '/create-academy'
       fullPath: '/create-academy'
       preLoaderRoute: typeof CreateAcademyRouteImport
-      parentRoute: typeof rootRouteImport
-    }
-    '/edit-profile': {
-      id: '/edit-profile'
-      path: '/edit-profile'
-      fullPath: '/edit-profile'
-      preLoaderRoute: typeof EditProfileRouteImport
       parentRoute: typeof rootRouteImport
     }
     '/google-places-search': {
@@ -502,13 +484,6 @@ declare module '@tanstack/react-router' {
       fullPath: '/weight-info'
       preLoaderRoute: typeof WeightInfoRouteImport
       parentRoute: typeof rootRouteImport
-    }
-    '/(app)/owner': {
-      id: '/(app)/owner'
-      path: '/owner'
-      fullPath: '/owner'
-      preLoaderRoute: typeof appOwnerRouteRouteImport
-      parentRoute: typeof appRouteRoute
     }
     '/(auth)/confirm-email-update': {
       id: '/(auth)/confirm-email-update'
@@ -622,58 +597,55 @@ declare module '@tanstack/react-router' {
       preLoaderRoute: typeof apptabsProfilRouteImport
       parentRoute: typeof appRouteRoute
     }
-    '/(app)/owner/': {
-      id: '/(app)/owner/'
-      path: '/'
-      fullPath: '/owner/'
-      preLoaderRoute: typeof appOwnerIndexRouteImport
-      parentRoute: typeof appOwnerRouteRoute
-    }
     '/(app)/owner/academy-edit': {
       id: '/(app)/owner/academy-edit'
-      path: '/academy-edit'
+      path: '/owner/academy-edit'
       fullPath: '/owner/academy-edit'
       preLoaderRoute: typeof appOwnerAcademyEditRouteImport
-      parentRoute: typeof appOwnerRouteRoute
+      parentRoute: typeof appRouteRoute
     }
-    '/(app)/owner/users': {
-      id: '/(app)/owner/users'
-      path: '/users'
-      fullPath: '/owner/users'
-      preLoaderRoute: typeof appOwnerUsersRouteImport
-      parentRoute: typeof appOwnerRouteRoute
+    '/(app)/owner/public-page': {
+      id: '/(app)/owner/public-page'
+      path: '/owner/public-page'
+      fullPath: '/owner/public-page'
+      preLoaderRoute: typeof appOwnerPublicPageRouteImport
+      parentRoute: typeof appRouteRoute
+    }
+    '/(app)/owner/addresses/': {
+      id: '/(app)/owner/addresses/'
+      path: '/owner/addresses'
+      fullPath: '/owner/addresses/'
+      preLoaderRoute: typeof appOwnerAddressesIndexRouteImport
+      parentRoute: typeof appRouteRoute
+    }
+    '/(app)/owner/addresses/$id': {
+      id: '/(app)/owner/addresses/$id'
+      path: '/owner/addresses/$id'
+      fullPath: '/owner/addresses/$id'
+      preLoaderRoute: typeof appOwnerAddressesIdRouteImport
+      parentRoute: typeof appRouteRoute
     }
   }
 }
 
-interface appOwnerRouteRouteChildren {
-  appOwnerAcademyEditRoute: typeof appOwnerAcademyEditRoute
-  appOwnerUsersRoute: typeof appOwnerUsersRoute
-  appOwnerIndexRoute: typeof appOwnerIndexRoute
-}
-
-const appOwnerRouteRouteChildren: appOwnerRouteRouteChildren = {
-  appOwnerAcademyEditRoute: appOwnerAcademyEditRoute,
-  appOwnerUsersRoute: appOwnerUsersRoute,
-  appOwnerIndexRoute: appOwnerIndexRoute,
-}
-
-const appOwnerRouteRouteWithChildren = appOwnerRouteRoute._addFileChildren(
-  appOwnerRouteRouteChildren,
-)
-
 interface appRouteRouteChildren {
-  appOwnerRouteRoute: typeof appOwnerRouteRouteWithChildren
   apptabsDesignRoute: typeof apptabsDesignRoute
   apptabsProfilRoute: typeof apptabsProfilRoute
+  appOwnerAcademyEditRoute: typeof appOwnerAcademyEditRoute
+  appOwnerPublicPageRoute: typeof appOwnerPublicPageRoute
   apptabsIndexRoute: typeof apptabsIndexRoute
+  appOwnerAddressesIdRoute: typeof appOwnerAddressesIdRoute
+  appOwnerAddressesIndexRoute: typeof appOwnerAddressesIndexRoute
 }
 
 const appRouteRouteChildren: appRouteRouteChildren = {
-  appOwnerRouteRoute: appOwnerRouteRouteWithChildren,
   apptabsDesignRoute: apptabsDesignRoute,
   apptabsProfilRoute: apptabsProfilRoute,
+  appOwnerAcademyEditRoute: appOwnerAcademyEditRoute,
+  appOwnerPublicPageRoute: appOwnerPublicPageRoute,
   apptabsIndexRoute: apptabsIndexRoute,
+  appOwnerAddressesIdRoute: appOwnerAddressesIdRoute,
+  appOwnerAddressesIndexRoute: appOwnerAddressesIndexRoute,
 }
 
 const appRouteRouteWithChildren = appRouteRoute._addFileChildren(
@@ -717,7 +689,6 @@ const rootRouteChildren: RootRouteChildren = {
   authRouteRoute: authRouteRouteWithChildren,
   AddressFormRoute: AddressFormRoute,
   CreateAcademyRoute: CreateAcademyRoute,
-  EditProfileRoute: EditProfileRoute,
   GooglePlacesSearchRoute: GooglePlacesSearchRoute,
   GraduationFormRoute: GraduationFormRoute,
   ImageCropperRoute: ImageCropperRoute,

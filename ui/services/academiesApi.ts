@@ -91,8 +91,8 @@ export interface DraftAcademyAddress {
   description?: string;
   is_primary: boolean;
   formatted_address?: string;
-  latitude?: number;
-  longitude?: number;
+  latitude?: number | null;
+  longitude?: number | null;
   street_number?: string;
   street_name?: string;
   city?: string;

@@ -7,37 +7,55 @@
 #include "server/fields.hpp"
 #include "server/validate.hpp"
 #include "storage/db.hpp"
+#include "storage/query.hpp"
 
 namespace dojova::academies {
 
 namespace {
 
-using storage::get_i64;
-using storage::get_opt_i64;
-using storage::get_str;
+// One stored invitation.
+struct Invitation {
+  static constexpr const char* kColumns =
+      "id, academy_id, email, role, status, invited_by, created_at, updated_at";
+  std::int64_t id = 0, academy_id = 0, created_at = 0, updated_at = 0;
+  std::string email, role, status;
+  std::optional<std::int64_t> invited_by;
 
-constexpr const char* kColumns =
-    "SELECT id, academy_id, email, role, status, invited_by, created_at, updated_at FROM "
-    "invitations ";
+  static Invitation read(const storage::Query& q) {
+    Invitation i;
+    i.id = q.i64("id");
+    i.academy_id = q.i64("academy_id");
+    i.email = q.str("email");
+    i.role = q.str("role");
+    i.status = q.str("status");
+    i.invited_by = q.opt_i64("invited_by");
+    i.created_at = q.i64("created_at");
+    i.updated_at = q.i64("updated_at");
+    return i;
+  }
 
-json::object invitation_json(const soci::row& r) {
-  auto by = get_opt_i64(r, 5);
-  return json::object{{"id", get_i64(r, 0)},
-                      {"academy_id", get_i64(r, 1)},
-                      {"email", get_str(r, 2)},
-                      {"role", get_str(r, 3)},
-                      {"status", get_str(r, 4)},
-                      {"invited_by", by ? json::value(*by) : json::value(nullptr)},
-                      {"createdAt", iso8601(get_i64(r, 6))},
-                      {"updatedAt", iso8601(get_i64(r, 7))}};
+  json::object to_json() const {
+    return json::object{
+        {"id", id},
+        {"academy_id", academy_id},
+        {"email", email},
+        {"role", role},
+        {"status", status},
+        {"invited_by", invited_by ? json::value(*invited_by) : json::value(nullptr)},
+        {"createdAt", iso8601(created_at)},
+        {"updatedAt", iso8601(updated_at)}};
+  }
+};
+
+std::string select_invitations(const char* where) {
+  return std::string("SELECT ") + Invitation::kColumns + " FROM invitations WHERE " + where;
 }
 
 std::optional<json::object> find(soci::session& s, std::int64_t academy_id, std::int64_t id) {
-  soci::rowset<soci::row> rs =
-      (s.prepare << std::string(kColumns) + "WHERE id = :id AND academy_id = :a", soci::use(id),
-       soci::use(academy_id));
-  for (const auto& r : rs) return invitation_json(r);
-  return std::nullopt;
+  storage::Query q(s, select_invitations("id = :id AND academy_id = :a"));
+  q.bind("id", id).bind("a", academy_id);
+  if (!q.next()) return std::nullopt;
+  return Invitation::read(q).to_json();
 }
 
 void send(AppContext& ctx, soci::session& s, std::int64_t academy_id, const std::string& email,
@@ -91,11 +109,10 @@ Response create(AppContext& ctx, Request& req) {
           soci::use(now), soci::use(now);
     }
     send(ctx, s, academy_id, *email, *role, req.lang);
-    soci::rowset<soci::row> rs =
-        (s.prepare << std::string(kColumns) + "WHERE academy_id = :a AND email = :e",
-         soci::use(academy_id), soci::use(*email));
-    for (const auto& r : rs) return invitation_json(r);
-    throw ApiError(500, "internal_error");
+    storage::Query q(s, select_invitations("academy_id = :a AND email = :e"));
+    q.bind("a", academy_id).bind("e", *email);
+    if (!q.next()) throw ApiError(500, "internal_error");
+    return Invitation::read(q).to_json();
   });
   return Response::data(std::move(created), 201);
 }
@@ -120,12 +137,11 @@ RouteTable invitation_routes(AppContext& ctx) {
                    require_academy_manager(s, academy_id, req.user());
                    json::array out;
                    std::string all = status.empty() ? "1" : "0";
-                   soci::rowset<soci::row> rs =
-                       (s.prepare << std::string(kColumns) +
-                                         "WHERE academy_id = :a AND (status = :s OR :all = '1') "
-                                         "ORDER BY created_at DESC, id DESC",
-                        soci::use(academy_id), soci::use(status), soci::use(all));
-                   for (const auto& r : rs) out.push_back(invitation_json(r));
+                   storage::Query q(
+                       s, select_invitations("academy_id = :a AND (status = :s OR :all = '1') "
+                                             "ORDER BY created_at DESC, id DESC"));
+                   q.bind("a", academy_id).bind("s", status).bind("all", all);
+                   while (q.next()) out.push_back(Invitation::read(q).to_json());
                    return out;
                  }));
                }});

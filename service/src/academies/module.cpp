@@ -13,6 +13,7 @@ Family family_academies() {
     for (auto& r : academies::member_routes(ctx)) t.push_back(std::move(r));
     for (auto& r : academies::invitation_routes(ctx)) t.push_back(std::move(r));
     for (auto& r : academies::picture_routes(ctx)) t.push_back(std::move(r));
+    for (auto& r : academies::public_page_routes(ctx)) t.push_back(std::move(r));
     return t;
   };
   f.seed = academies::seed_demo;
@@ -63,6 +64,24 @@ Family family_academies() {
       {"invalid_query",
        {"Les paramètres de la requête sont invalides.", "The query parameters are invalid."}},
       {"invalid_url", {"Adresse web invalide.", "Invalid URL."}},
+      {"slug_invalid",
+       {"L'adresse de la page ne peut contenir que des lettres minuscules sans accent, des "
+        "chiffres et des tirets (3 à 60 caractères).",
+        "The page address may only hold lower-case letters without accents, digits and hyphens "
+        "(3 to 60 characters)."}},
+      {"slug_reserved",
+       {"Cette adresse est réservée au site.", "This address is reserved for the site."}},
+      {"slug_taken",
+       {"Une autre académie utilise déjà cette adresse.",
+        "Another academy already uses this address."}},
+      {"public_page_about", {"À propos", "About"}},
+      {"public_page_info", {"Informations", "Information"}},
+      {"public_page_team", {"Équipe", "Team"}},
+      {"public_page_map", {"Voir sur la carte", "View on the map"}},
+      {"public_page_role_owner", {"fondateur", "founder"}},
+      {"public_page_not_found_title", {"Page introuvable", "Page not found"}},
+      {"public_page_not_found_body",
+       {"Cette académie n'a pas de page publique.", "This academy has no public page."}},
       {"invalid_phone", {"Numéro de téléphone invalide.", "Invalid phone number."}},
       {"at_least_one_link_required",
        {"Indiquez au moins un lien : site web, Instagram ou Facebook.",

@@ -6,6 +6,7 @@
 #include "app/context.hpp"
 #include "pictures/pictures.hpp"
 #include "server/validate.hpp"
+#include "storage/query.hpp"
 #include "users/users.hpp"
 
 namespace dojova::academies {
@@ -17,16 +18,16 @@ namespace {
 // Where one kind of academy picture lives. Column names are fixed here, never taken from input.
 struct AcademyPicture {
   const char* purpose;
-  const char* select_id;  // SELECT <id column> FROM academies WHERE id = :a
+  const char* select_id;  // SELECT <id column> AS picture_id FROM academies WHERE id = :a
   const char* set;        // UPDATE academies SET <id> = :p, <url> = :u, updated_at = :t ...
 };
 
 const AcademyPicture kLogo{
-    kAcademyLogo, "SELECT profile_picture_id FROM academies WHERE id = :a",
+    kAcademyLogo, "SELECT profile_picture_id AS picture_id FROM academies WHERE id = :a",
     "UPDATE academies SET profile_picture_id = :p, profile_picture_url = :u, updated_at = :t "
     "WHERE id = :a"};
 const AcademyPicture kCover{
-    kAcademyCover, "SELECT cover_picture_id FROM academies WHERE id = :a",
+    kAcademyCover, "SELECT cover_picture_id AS picture_id FROM academies WHERE id = :a",
     "UPDATE academies SET cover_picture_id = :p, cover_picture_url = :u, updated_at = :t WHERE "
     "id = :a"};
 
@@ -43,10 +44,13 @@ void check_named_academy(Body& body, std::int64_t academy_id) {
 // Releases whatever the record pointed to, in case it was set some other way than attach.
 void release_current(AppContext& ctx, soci::session& s, const AcademyPicture& kind,
                      std::int64_t academy_id) {
-  long long current = 0;
-  soci::indicator ind = soci::i_null;
-  s << kind.select_id, soci::use(academy_id), soci::into(current, ind);
-  if (s.got_data() && ind == soci::i_ok) release(ctx, s, current);
+  std::optional<std::int64_t> current;
+  {
+    storage::Query q(s, kind.select_id);
+    q.bind("a", academy_id);
+    if (q.next()) current = q.opt_i64("picture_id");
+  }
+  if (current) release(ctx, s, *current);
   release_slot(ctx, s, kind.purpose, academy_id);
 }
 

@@ -7,6 +7,8 @@
 #include <cctype>
 
 #include "academies/access.hpp"
+#include "academies/record.hpp"
+#include "academies/slug.hpp"
 #include "addresses/addresses.hpp"
 #include "app/context.hpp"
 #include "auth/crypto.hpp"
@@ -15,13 +17,11 @@
 #include "server/validate.hpp"
 #include "storage/db.hpp"
 #include "storage/query.hpp"
+#include "users/users.hpp"
 
 namespace dojova::academies {
 
 namespace {
-
-using storage::get_i64;
-using storage::get_str;
 
 constexpr std::size_t kMaxAddresses = 20;
 constexpr std::size_t kMinCodeLength = 4;
@@ -43,63 +43,6 @@ std::string new_join_code(soci::session& s) {
   throw ApiError(500, "internal_error");
 }
 
-// Lower-case ASCII words joined by '-'; common accented Latin letters lose their accent.
-std::string slugify(const std::string& name) {
-  static const std::array<std::pair<const char*, char>, 30> accents{{
-      {"à", 'a'}, {"â", 'a'}, {"ä", 'a'}, {"á", 'a'}, {"ã", 'a'}, {"ç", 'c'},
-      {"é", 'e'}, {"è", 'e'}, {"ê", 'e'}, {"ë", 'e'}, {"î", 'i'}, {"ï", 'i'},
-      {"í", 'i'}, {"ô", 'o'}, {"ö", 'o'}, {"ó", 'o'}, {"õ", 'o'}, {"ù", 'u'},
-      {"û", 'u'}, {"ü", 'u'}, {"ú", 'u'}, {"ñ", 'n'}, {"À", 'a'}, {"Â", 'a'},
-      {"É", 'e'}, {"È", 'e'}, {"Ê", 'e'}, {"Ç", 'c'}, {"Ô", 'o'}, {"Î", 'i'},
-  }};
-  std::string out;
-  bool dash = false;
-  for (std::size_t i = 0; i < name.size();) {
-    unsigned char c = static_cast<unsigned char>(name[i]);
-    char mapped = 0;
-    std::size_t len = 1;
-    if (std::isalnum(c)) {
-      mapped = static_cast<char>(std::tolower(c));
-    } else if (c >= 0x80) {
-      for (const auto& [from, to] : accents) {
-        std::size_t n = std::char_traits<char>::length(from);
-        if (name.compare(i, n, from) == 0) {
-          mapped = to;
-          len = n;
-          break;
-        }
-      }
-      if (!mapped) {
-        len = (c >= 0xF0) ? 4 : (c >= 0xE0) ? 3 : (c >= 0xC0) ? 2 : 1;
-      }
-    }
-    if (mapped) {
-      if (dash && !out.empty()) out += '-';
-      out += mapped;
-      dash = false;
-    } else {
-      dash = true;
-    }
-    i += len;
-  }
-  if (out.size() > 60) out.resize(60);
-  while (!out.empty() && out.back() == '-') out.pop_back();
-  return out;
-}
-
-// A slug no other academy holds: the name's, then "-2", "-3", ...
-std::string unique_slug(soci::session& s, const std::string& name, std::int64_t academy_id) {
-  std::string base = slugify(name);
-  if (base.empty()) base = "academy-" + std::to_string(academy_id);
-  for (int n = 1;; ++n) {
-    std::string candidate = n == 1 ? base : base + "-" + std::to_string(n);
-    int taken = 0;
-    s << "SELECT COUNT(*) FROM academies WHERE slug = :s AND id <> :id", soci::use(candidate),
-        soci::use(academy_id), soci::into(taken);
-    if (taken == 0) return candidate;
-  }
-}
-
 void set_sports(soci::session& s, std::int64_t academy_id, const std::vector<std::int64_t>& ids,
                 Body& b) {
   for (auto id : ids) {
@@ -117,7 +60,7 @@ void set_sports(soci::session& s, std::int64_t academy_id, const std::vector<std
 // The fields an academy form sends, read and checked (every failure collected on `b`).
 struct AcademyInput {
   std::optional<std::string> name, description, address, phone, email, website, instagram, facebook,
-      size;
+      size, slug;
   std::optional<std::vector<std::int64_t>> sport_ids;
   std::optional<bool> has_landing_page, show_description, show_info, show_schedule, show_team,
       show_pricing, onboarding_completed, competition_filtering;
@@ -135,9 +78,25 @@ AcademyInput read_academy(const json::object& raw, Body& b, bool name_required) 
   if (in.address) in.address = trim(*in.address);
   in.phone = phone(b, "phone");
   in.email = optional_email(raw, b, "email");
+  // Links arrive normalised by the profile form; only a full http(s) address is stored, so a
+  // "javascript:" or any other scheme never reaches the public page.
   in.website = web_link(b, "website");
   in.instagram = web_link(b, "instagram_url");
   in.facebook = web_link(b, "facebook_url");
+  if (b.has("slug")) {
+    in.slug = b.text("slug", true, 200);
+    if (in.slug) {
+      std::string typed = trim(*in.slug);
+      std::transform(typed.begin(), typed.end(), typed.begin(),
+                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      if (auto problem = slug_problem(typed)) {
+        b.fail("slug", *problem);
+        in.slug.reset();
+      } else {
+        in.slug = typed;
+      }
+    }
+  }
   in.size = b.choice("size", false, {"0-10", "10-50", "50-100", "100+"});
   in.sport_ids = id_list(raw, b, "sportIds");
   in.has_landing_page = b.boolean("has_landing_page", false);
@@ -188,6 +147,24 @@ void apply(soci::session& s, std::int64_t academy_id, const AcademyInput& in) {
     int v = **value ? 1 : 0;
     s << std::string("UPDATE academies SET ") + column + " = :v WHERE id = :id", soci::use(v),
         soci::use(academy_id);
+  }
+  if (in.slug) {
+    if (slug_taken(s, *in.slug, academy_id)) {
+      ApiError e(409, "slug_taken");
+      e.fields["slug"].push_back({"slug_taken", {}});
+      throw e;
+    }
+    s << "UPDATE academies SET slug = :v WHERE id = :id", soci::use(*in.slug),
+        soci::use(academy_id);
+  }
+  // A published page needs an address; an academy approved before slugs existed gets its own now.
+  if (in.has_landing_page.value_or(false)) {
+    storage::Query q(s, "SELECT name, slug FROM academies WHERE id = :id");
+    q.bind("id", academy_id);
+    if (q.next() && q.is_null("slug")) {
+      const std::string slug = unique_slug(s, q.str("name"), academy_id);
+      s << "UPDATE academies SET slug = :v WHERE id = :id", soci::use(slug), soci::use(academy_id);
+    }
   }
   std::int64_t now = now_s();
   s << "UPDATE academies SET updated_at = :t WHERE id = :id", soci::use(now), soci::use(academy_id);
@@ -244,7 +221,8 @@ const std::initializer_list<const char*> kAcademyMembers = {"name",
                                                             "show_pricing",
                                                             "onboarding_completed",
                                                             "enableCompetitionFiltering",
-                                                            "enable_competition_filtering"};
+                                                            "enable_competition_filtering",
+                                                            "slug"};
 
 Response create_draft(AppContext& ctx, Request& req) {
   Body b(req, {"name", "description", "size", "website", "instagram_url", "facebook_url", "phone",
@@ -363,30 +341,28 @@ Response join(AppContext& ctx, Request& req) {
   const Caller caller = req.user();
   json::object answer = ctx.db->write([&](soci::session& s) {
     std::int64_t academy_id = 0;
-    int draft = 0;
-    soci::indicator found = soci::i_null;
-    s << "SELECT id, is_draft FROM academies WHERE join_code = :c", soci::use(code),
-        soci::into(academy_id, found), soci::into(draft);
-    // A draft's code is not usable yet; say so exactly as for an unknown code.
-    if (!s.got_data() || found == soci::i_null || draft != 0) throw ApiError(404, "invalid_code");
+    {
+      storage::Query q(s, "SELECT id, is_draft FROM academies WHERE join_code = :c");
+      q.bind("c", code);
+      // A draft's code is not usable yet; say so exactly as for an unknown code.
+      if (!q.next() || q.i64("is_draft") != 0) throw ApiError(404, "invalid_code");
+      academy_id = q.i64("id");
+    }
     if (membership(s, academy_id, caller.user_id)) throw ApiError(409, "already_member");
 
     // Someone invited by e-mail comes in with the invited role, already approved; everyone
     // else waits for an owner's approval.
     add_membership(s, academy_id, caller.user_id, "student", "pending_for_approval");
     claim_invitations(s, caller.user_id, academy_id);
-    std::string role, status;
-    s << "SELECT role, status FROM user_roles WHERE academy_id = :a AND user_id = :u",
-        soci::use(academy_id), soci::use(caller.user_id), soci::into(role), soci::into(status);
-    std::int64_t at = 0;
-    s << "SELECT created_at FROM user_roles WHERE academy_id = :a AND user_id = :u",
-        soci::use(academy_id), soci::use(caller.user_id), soci::into(at);
+    storage::Query m(s,
+                     "SELECT role, status, created_at, updated_at FROM user_roles WHERE "
+                     "academy_id = :a AND user_id = :u");
+    m.bind("a", academy_id).bind("u", caller.user_id);
+    if (!m.next()) throw ApiError(500, "internal_error");
+    json::object membership_entry = users::role_entry(academy_id, m.str("role"), m.str("status"),
+                                                      m.i64("created_at"), m.i64("updated_at"));
     return json::object{
-        {"membership", json::object{{"academy_id", academy_id},
-                                    {"role", role},
-                                    {"status", status},
-                                    {"createdAt", iso8601(at)},
-                                    {"updatedAt", iso8601(at)}}},
+        {"membership", std::move(membership_entry)},
         {"academy", academy_json(s, academy_id, caller, req.lang)},
     };
   });
@@ -403,18 +379,13 @@ RouteTable routes(AppContext& ctx) {
                  const Caller caller = req.user();
                  return Response::data(ctx.db->read([&](soci::session& s) {
                    std::vector<std::int64_t> ids;
-                   if (caller.is_admin) {
-                     soci::rowset<soci::row> rs =
-                         (s.prepare << "SELECT id FROM academies ORDER BY name, id");
-                     for (const auto& r : rs) ids.push_back(get_i64(r, 0));
-                   } else {
-                     soci::rowset<soci::row> rs =
-                         (s.prepare << "SELECT a.id FROM academies a JOIN user_roles m ON "
-                                       "m.academy_id = a.id WHERE m.user_id = :u ORDER BY a.name, "
-                                       "a.id",
-                          soci::use(caller.user_id));
-                     for (const auto& r : rs) ids.push_back(get_i64(r, 0));
-                   }
+                   storage::Query q(
+                       s, caller.is_admin
+                              ? "SELECT id FROM academies ORDER BY name, id"
+                              : "SELECT a.id AS id FROM academies a JOIN user_roles m ON "
+                                "m.academy_id = a.id WHERE m.user_id = :u ORDER BY a.name, a.id");
+                   if (!caller.is_admin) q.bind("u", caller.user_id);
+                   while (q.next()) ids.push_back(q.i64("id"));
                    json::array out;
                    for (auto id : ids) out.push_back(academy_json(s, id, caller, req.lang));
                    return out;
@@ -461,23 +432,18 @@ RouteTable routes(AppContext& ctx) {
                  b.done();
                  const Caller caller = req.user();
                  auto validated = ctx.db->write([&](soci::session& s) {
-                   int draft = 0;
-                   std::string name;
-                   long long owner = 0;
-                   soci::indicator owner_ind = soci::i_null;
-                   s << "SELECT is_draft, name, owner_id FROM academies WHERE id = :id",
-                       soci::use(id), soci::into(draft), soci::into(name),
-                       soci::into(owner, owner_ind);
-                   if (!s.got_data()) throw ApiError(404, "academy_not_found");
-                   if (draft == 0) throw ApiError(409, "not_draft");
+                   auto academy = find_academy(s, id);
+                   if (!academy) throw ApiError(404, "academy_not_found");
+                   if (!academy->is_draft) throw ApiError(409, "not_draft");
                    publish(s, id);
-                   if (owner_ind == soci::i_ok) {
-                     std::string email, first;
-                     s << "SELECT email, first_name FROM users WHERE id = :u", soci::use(owner),
-                         soci::into(email), soci::into(first);
-                     if (s.got_data()) {
-                       std::map<std::string, std::string> vars{
-                           {"name", first}, {"academy", name}, {"link", ctx.link("/")}};
+                   if (academy->owner_id) {
+                     storage::Query owner(s, "SELECT email, first_name FROM users WHERE id = :u");
+                     owner.bind("u", *academy->owner_id);
+                     if (owner.next()) {
+                       const std::string email = owner.str("email");
+                       std::map<std::string, std::string> vars{{"name", owner.str("first_name")},
+                                                               {"academy", academy->name},
+                                                               {"link", ctx.link("/")}};
                        ctx.outbox->queue(
                            s, email, tr("mail_academy_validated_subject", req.lang, vars),
                            tr("mail_academy_validated_body", req.lang, vars), "academy_validated");

@@ -22,6 +22,8 @@ RouteTable member_routes(AppContext& ctx);
 RouteTable invitation_routes(AppContext& ctx);
 // Academy logo and cover, and the photos of the members the academy manages.
 RouteTable picture_routes(AppContext& ctx);
+// The public page of a published academy (HTML, for visitors without an account).
+RouteTable public_page_routes(AppContext& ctx);
 
 // Turns the caller's pending memberships into the roles his pending e-mail invitations offer,
 // once his address is verified (all academies, or only `academy_id`). Inside a write.

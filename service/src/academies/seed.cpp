@@ -5,6 +5,7 @@
 #include "app/context.hpp"
 #include "auth/crypto.hpp"
 #include "storage/db.hpp"
+#include "storage/query.hpp"
 #include "users/users.hpp"
 
 namespace dojova::academies {
@@ -24,11 +25,18 @@ void seed_demo(AppContext& ctx, std::ostream& out) {
     auto owner = users::id_by_email(s, "owner@demo.dojova.app");
     if (!owner) throw std::runtime_error("the demo owner account is missing");
     std::int64_t id = 0;
-    soci::indicator found = soci::i_null;
-    const std::string demo_name = kDemoName;
-    s << "SELECT id, join_code FROM academies WHERE name = :n ORDER BY id LIMIT 1",
-        soci::use(demo_name), soci::into(id, found), soci::into(r.code);
-    if (!s.got_data() || found == soci::i_null) {
+    bool found = false;
+    {
+      storage::Query q(s,
+                       "SELECT id, join_code FROM academies WHERE name = :n ORDER BY id LIMIT 1");
+      q.bind("n", std::string(kDemoName));
+      if (q.next()) {
+        found = true;
+        id = q.i64("id");
+        r.code = q.str("join_code");
+      }
+    }
+    if (!found) {
       r.created = true;
       for (;;) {
         r.code.clear();

@@ -7,54 +7,72 @@
 #include "app/context.hpp"
 #include "server/fields.hpp"
 #include "storage/db.hpp"
+#include "storage/query.hpp"
 #include "tenancy/tenancy.hpp"
 
 namespace dojova::addresses {
 
 namespace {
 
-constexpr const char* kColumns =
-    "SELECT id, name, place_id, description, is_primary, formatted_address, latitude, longitude, "
-    "street_number, street_name, city, postal_code, country, country_code FROM academy_addresses ";
-
-json::value opt_text(const soci::row& r, std::size_t i) {
-  auto v = storage::get_opt_str(r, i);
+json::value text_or_null(const std::optional<std::string>& v) {
   return v ? json::value(*v) : json::value(nullptr);
 }
 
-json::value opt_number(const soci::row& r, std::size_t i) {
-  if (r.get_indicator(i) == soci::i_null) return nullptr;
-  if (r.get_properties(i).get_data_type() == soci::dt_double) return r.get<double>(i);
-  return static_cast<double>(storage::get_i64(r, i));
+json::value number_or_null(const std::optional<double>& v) {
+  return v ? json::value(*v) : json::value(nullptr);
 }
 
 }  // namespace
 
-json::object address_json(const soci::row& r) {
+const char* const Address::kColumns =
+    "id, name, place_id, description, is_primary, formatted_address, latitude, longitude, "
+    "street_number, street_name, city, postal_code, country, country_code";
+
+Address Address::read(const storage::Query& q) {
+  Address a;
+  a.id = q.i64("id");
+  a.name = q.str("name");
+  a.place_id = q.str("place_id");
+  a.description = q.opt_str("description");
+  a.is_primary = q.i64("is_primary") != 0;
+  a.formatted_address = q.opt_str("formatted_address");
+  a.latitude = q.opt_f64("latitude");
+  a.longitude = q.opt_f64("longitude");
+  a.street_number = q.opt_str("street_number");
+  a.street_name = q.opt_str("street_name");
+  a.city = q.opt_str("city");
+  a.postal_code = q.opt_str("postal_code");
+  a.country = q.opt_str("country");
+  a.country_code = q.opt_str("country_code");
+  return a;
+}
+
+json::object Address::to_json() const {
   return json::object{
-      {"id", storage::get_i64(r, 0)},
-      {"name", storage::get_str(r, 1)},
-      {"place_id", storage::get_str(r, 2)},
-      {"description", opt_text(r, 3)},
-      {"is_primary", storage::get_i64(r, 4) != 0},
-      {"formatted_address", opt_text(r, 5)},
-      {"latitude", opt_number(r, 6)},
-      {"longitude", opt_number(r, 7)},
-      {"street_number", opt_text(r, 8)},
-      {"street_name", opt_text(r, 9)},
-      {"city", opt_text(r, 10)},
-      {"postal_code", opt_text(r, 11)},
-      {"country", opt_text(r, 12)},
-      {"country_code", opt_text(r, 13)},
+      {"id", id},
+      {"name", name},
+      {"place_id", place_id},
+      {"description", text_or_null(description)},
+      {"is_primary", is_primary},
+      {"formatted_address", text_or_null(formatted_address)},
+      {"latitude", number_or_null(latitude)},
+      {"longitude", number_or_null(longitude)},
+      {"street_number", text_or_null(street_number)},
+      {"street_name", text_or_null(street_name)},
+      {"city", text_or_null(city)},
+      {"postal_code", text_or_null(postal_code)},
+      {"country", text_or_null(country)},
+      {"country_code", text_or_null(country_code)},
   };
 }
 
 json::array list_json(soci::session& s, std::int64_t academy_id) {
   json::array out;
-  soci::rowset<soci::row> rs =
-      (s.prepare << std::string(kColumns) + "WHERE academy_id = :a ORDER BY is_primary DESC, id",
-       soci::use(academy_id));
-  for (const auto& r : rs) out.push_back(address_json(r));
+  storage::Query q(s, std::string("SELECT ") + Address::kColumns +
+                          " FROM academy_addresses WHERE academy_id = :a ORDER BY is_primary "
+                          "DESC, id");
+  q.bind("a", academy_id);
+  while (q.next()) out.push_back(Address::read(q).to_json());
   return out;
 }
 
@@ -143,12 +161,12 @@ struct BoundNumber {
   }
 };
 
-std::optional<json::object> find(soci::session& s, std::int64_t academy_id, std::int64_t id) {
-  soci::rowset<soci::row> rs =
-      (s.prepare << std::string(kColumns) + "WHERE id = :id AND academy_id = :a", soci::use(id),
-       soci::use(academy_id));
-  for (const auto& r : rs) return address_json(r);
-  return std::nullopt;
+std::optional<Address> find(soci::session& s, std::int64_t academy_id, std::int64_t id) {
+  storage::Query q(s, std::string("SELECT ") + Address::kColumns +
+                          " FROM academy_addresses WHERE id = :id AND academy_id = :a");
+  q.bind("id", id).bind("a", academy_id);
+  if (!q.next()) return std::nullopt;
+  return Address::read(q);
 }
 
 int count(soci::session& s, std::int64_t academy_id) {
@@ -205,7 +223,7 @@ RouteTable routes(AppContext& ctx) {
            tenancy::require_academy_member(s, academy_id, req.user());
            auto a = find(s, academy_id, id);
            if (!a) throw ApiError(404, "address_not_found");
-           return *a;
+           return a->to_json();
          }));
        }});
   // createAddress: the first place, or one marked primary, becomes the primary place.
@@ -224,7 +242,7 @@ RouteTable routes(AppContext& ctx) {
                      s << "UPDATE academy_addresses SET is_primary = 0 WHERE academy_id = :a",
                          soci::use(academy_id);
                    auto id = insert(s, academy_id, input, primary);
-                   return *find(s, academy_id, id);
+                   return find(s, academy_id, id)->to_json();
                  });
                  return Response::data(std::move(created), 201);
                }});
@@ -241,7 +259,7 @@ RouteTable routes(AppContext& ctx) {
            tenancy::require_academy_manager(s, academy_id, req.user());
            auto current = find(s, academy_id, id);
            if (!current) throw ApiError(404, "address_not_found");
-           bool was_primary = current->at("is_primary").as_bool();
+           bool was_primary = current->is_primary;
            if (input.is_primary && !*input.is_primary && was_primary)
              throw ApiError(409, "primary_required");
            if (input.is_primary && *input.is_primary && !was_primary) {
@@ -278,7 +296,7 @@ RouteTable routes(AppContext& ctx) {
            std::int64_t now = now_s();
            s << "UPDATE academy_addresses SET updated_at = :t WHERE id = :id", soci::use(now),
                soci::use(id);
-           return *find(s, academy_id, id);
+           return find(s, academy_id, id)->to_json();
          });
          return Response::data(std::move(updated));
        }});
@@ -296,7 +314,7 @@ RouteTable routes(AppContext& ctx) {
            if (!current) throw ApiError(404, "address_not_found");
            if (count(s, academy_id) <= 1) throw ApiError(409, "last_address");
            s << "DELETE FROM academy_addresses WHERE id = :id", soci::use(id);
-           if (current->at("is_primary").as_bool()) {
+           if (current->is_primary) {
              long long next = 0;
              s << "SELECT MIN(id) FROM academy_addresses WHERE academy_id = :a",
                  soci::use(academy_id), soci::into(next);

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "server/validate.hpp"
-
 #include "server/router.hpp"
+#include "server/validate.hpp"
+#include "storage/query.hpp"
 
 namespace dojova {
 struct AppContext;
@@ -16,8 +16,23 @@ struct AppContext;
 
 namespace dojova::addresses {
 
-// One row of academy_addresses (selected with the module's columns) as `AcademyAddress`.
-json::object address_json(const soci::row& r);
+// One stored place of an academy. Coordinates stay unknown (null) for a place typed by hand:
+// 0,0 is a real point in the Gulf of Guinea, not "nowhere".
+struct Address {
+  // The columns `read` needs, for "SELECT <kColumns> FROM academy_addresses".
+  static const char* const kColumns;
+  std::int64_t id = 0;
+  std::string name, place_id;
+  std::optional<std::string> description, formatted_address, street_number, street_name, city,
+      postal_code, country, country_code;
+  std::optional<double> latitude, longitude;
+  bool is_primary = false;
+
+  static Address read(const storage::Query& q);
+  // The `AcademyAddress` record the client reads.
+  json::object to_json() const;
+};
+
 // The academy's places as `AcademyAddress` records, primary first.
 json::array list_json(soci::session& s, std::int64_t academy_id);
 

@@ -7,6 +7,7 @@
 #include "server/validate.hpp"
 #include "sports/routes.hpp"
 #include "storage/db.hpp"
+#include "storage/query.hpp"
 
 namespace dojova::grades {
 namespace {
@@ -35,22 +36,82 @@ std::int64_t writable_user(const Request& req) {
   return *id;
 }
 
-json::object graduation_json(const soci::row& r) {
-  json::object o{
-      {"id", storage::get_i64(r, 0)},          {"sportId", storage::get_i64(r, 1)},
-      {"beltColor", storage::get_str(r, 2)},   {"stripes", storage::get_i64(r, 3)},
-      {"dateAwarded", storage::get_str(r, 4)},
-  };
-  auto by = storage::get_opt_str(r, 5);
-  auto notes = storage::get_opt_str(r, 6);
-  o["awardedBy"] = by ? json::value(*by) : json::value(nullptr);
-  o["notes"] = notes ? json::value(*notes) : json::value(nullptr);
-  return o;
+// One stored step of a member's belt history.
+struct Graduation {
+  static constexpr const char* kColumns =
+      "id, sport_id, belt_color, stripes, date_awarded, awarded_by, notes";
+  std::int64_t id = 0, sport_id = 0, stripes = 0;
+  std::string belt_color, date_awarded;
+  std::optional<std::string> awarded_by, notes;
+
+  static Graduation read(const storage::Query& q) {
+    Graduation g;
+    g.id = q.i64("id");
+    g.sport_id = q.i64("sport_id");
+    g.belt_color = q.str("belt_color");
+    g.stripes = q.i64("stripes");
+    g.date_awarded = q.str("date_awarded");
+    g.awarded_by = q.opt_str("awarded_by");
+    g.notes = q.opt_str("notes");
+    return g;
+  }
+
+  json::object to_json() const {
+    return json::object{
+        {"id", id},
+        {"sportId", sport_id},
+        {"beltColor", belt_color},
+        {"stripes", stripes},
+        {"dateAwarded", date_awarded},
+        {"awardedBy", awarded_by ? json::value(*awarded_by) : json::value(nullptr)},
+        {"notes", notes ? json::value(*notes) : json::value(nullptr)},
+    };
+  }
+};
+
+std::string select_graduations(const char* where) {
+  return std::string("SELECT ") + Graduation::kColumns + " FROM user_graduations WHERE " + where;
 }
 
-constexpr const char* kGraduationColumns =
-    "SELECT id, sport_id, belt_color, stripes, date_awarded, awarded_by, notes FROM "
-    "user_graduations ";
+// One level of a sport's grade catalogue.
+struct Grade {
+  static constexpr const char* kColumns =
+      "id, code, name_fr, name_en, stripes, sort_order, primary_color, secondary_color, "
+      "is_child, is_adult";
+  std::int64_t id = 0, stripes = 0, sort_order = 0;
+  std::string code, name_fr, name_en, primary_color;
+  std::optional<std::string> secondary_color;
+  bool is_child = false, is_adult = false;
+
+  static Grade read(const storage::Query& q) {
+    Grade g;
+    g.id = q.i64("id");
+    g.code = q.str("code");
+    g.name_fr = q.str("name_fr");
+    g.name_en = q.str("name_en");
+    g.stripes = q.i64("stripes");
+    g.sort_order = q.i64("sort_order");
+    g.primary_color = q.str("primary_color");
+    g.secondary_color = q.opt_str("secondary_color");
+    g.is_child = q.i64("is_child") != 0;
+    g.is_adult = q.i64("is_adult") != 0;
+    return g;
+  }
+
+  json::object to_json(Lang lang) const {
+    return json::object{
+        {"id", id},
+        {"code", code},
+        {"name", lang == Lang::en ? name_en : name_fr},
+        {"stripes", stripes},
+        {"sortOrder", sort_order},
+        {"primaryColor", primary_color},
+        {"secondaryColor", secondary_color ? json::value(*secondary_color) : json::value(nullptr)},
+        {"isChildGrade", is_child},
+        {"isAdultGrade", is_adult},
+    };
+  }
+};
 
 // An integer member of the body: absent -> required error, other types -> wrong_type.
 std::optional<std::int64_t> integer(const json::object& obj, Body& b, const char* name) {
@@ -113,10 +174,10 @@ Response create(AppContext& ctx, Request& req) {
         soci::use(user_id), soci::use(sport.id), soci::use(*belt), soci::use(*stripes),
         soci::use(*date), soci::use(by_text, by_ind), soci::use(notes_text, notes_ind),
         soci::use(now), soci::use(now), soci::into(id);
-    soci::rowset<soci::row> rs =
-        (s.prepare << std::string(kGraduationColumns) + "WHERE id = :id", soci::use(id));
-    for (const auto& r : rs) return graduation_json(r);
-    throw ApiError(500, "internal_error");
+    storage::Query q(s, select_graduations("id = :id"));
+    q.bind("id", id);
+    if (!q.next()) throw ApiError(500, "internal_error");
+    return Graduation::read(q).to_json();
   });
   return Response::data(std::move(created), 201);
 }
@@ -125,38 +186,20 @@ Response create(AppContext& ctx, Request& req) {
 
 RouteTable routes(AppContext& ctx) {
   RouteTable t;
-  t.push_back(
-      {"GET", "/api/sports/{slug}/grades", Policy::public_,
-       [&ctx](Request& req) {
-         const bool en = req.lang == Lang::en;
-         json::array list = ctx.db->read([&](soci::session& s) {
-           auto sport = sport_or_404(s, req.params.at("slug"));
-           json::array out;
-           soci::rowset<soci::row> rs =
-               (s.prepare
-                    << "SELECT id, code, name_fr, name_en, stripes, sort_order, primary_color, "
-                       "secondary_color, is_child, is_adult FROM grades WHERE sport_id = :s "
-                       "ORDER BY sort_order",
-                soci::use(sport.id));
-           for (const auto& r : rs) {
-             auto secondary = storage::get_opt_str(r, 7);
-             out.push_back(json::object{
-                 {"id", storage::get_i64(r, 0)},
-                 {"code", storage::get_str(r, 1)},
-                 {"name", storage::get_str(r, en ? 3 : 2)},
-                 {"stripes", storage::get_i64(r, 4)},
-                 {"sortOrder", storage::get_i64(r, 5)},
-                 {"primaryColor", storage::get_str(r, 6)},
-                 {"secondaryColor", secondary ? json::value(*secondary) : json::value(nullptr)},
-                 {"isChildGrade", storage::get_i64(r, 8) != 0},
-                 {"isAdultGrade", storage::get_i64(r, 9) != 0},
-             });
-           }
-           return out;
-         });
-         return Response::data(std::move(list));
-       },
-       RouteOptions{Access::open, true}});
+  t.push_back({"GET", "/api/sports/{slug}/grades", Policy::public_,
+               [&ctx](Request& req) {
+                 json::array list = ctx.db->read([&](soci::session& s) {
+                   auto sport = sport_or_404(s, req.params.at("slug"));
+                   json::array out;
+                   storage::Query q(s, std::string("SELECT ") + Grade::kColumns +
+                                           " FROM grades WHERE sport_id = :s ORDER BY sort_order");
+                   q.bind("s", sport.id);
+                   while (q.next()) out.push_back(Grade::read(q).to_json(req.lang));
+                   return out;
+                 });
+                 return Response::data(std::move(list));
+               },
+               RouteOptions{Access::open, true}});
   return t;
 }
 
@@ -168,12 +211,10 @@ RouteTable graduation_routes(AppContext& ctx) {
                  json::array list = ctx.db->read([&](soci::session& s) {
                    auto sport = sport_or_404(s, req.params.at("ref"));
                    json::array out;
-                   soci::rowset<soci::row> rs =
-                       (s.prepare << std::string(kGraduationColumns) +
-                                         "WHERE user_id = :u AND sport_id = :s ORDER BY "
-                                         "date_awarded DESC, id DESC",
-                        soci::use(user_id), soci::use(sport.id));
-                   for (const auto& r : rs) out.push_back(graduation_json(r));
+                   storage::Query q(s, select_graduations("user_id = :u AND sport_id = :s "
+                                                          "ORDER BY date_awarded DESC, id DESC"));
+                   q.bind("u", user_id).bind("s", sport.id);
+                   while (q.next()) out.push_back(Graduation::read(q).to_json());
                    return out;
                  });
                  return Response::data(std::move(list));

@@ -11,15 +11,37 @@
 #include "pictures/jpeg.hpp"
 #include "pictures/store.hpp"
 #include "storage/db.hpp"
+#include "storage/query.hpp"
 
 namespace dojova::pictures {
 
-using storage::get_i64;
-using storage::get_opt_i64;
-using storage::get_opt_str;
-using storage::get_str;
-
 namespace {
+
+// One stored picture, as far as the slot operations read it.
+struct Picture {
+  static constexpr const char* kColumns =
+      "id, uploader_id, purpose, target_id, state, public_key, file_name";
+  std::int64_t id = 0;
+  std::optional<std::int64_t> uploader_id, target_id;
+  std::string purpose, state, public_key;
+  std::optional<std::string> file_name;
+
+  static Picture read(const storage::Query& q) {
+    Picture p;
+    p.id = q.i64("id");
+    p.uploader_id = q.opt_i64("uploader_id");
+    p.purpose = q.str("purpose");
+    p.target_id = q.opt_i64("target_id");
+    p.state = q.str("state");
+    p.public_key = q.str("public_key");
+    p.file_name = q.opt_str("file_name");
+    return p;
+  }
+};
+
+std::string select_pictures(const char* where) {
+  return std::string("SELECT ") + Picture::kColumns + " FROM pictures WHERE " + where;
+}
 
 // A user may hold this many pictures that are reserved or uploaded but not attached; each can
 // weigh the largest picture, so this bounds what one account can leave on disk.
@@ -137,11 +159,12 @@ Response upload(AppContext& ctx, Request& req) {
   std::int64_t id = 0;
   try {
     ctx.db->write([&](soci::session& s) {
-      soci::row r;
-      s << "SELECT id, state FROM pictures WHERE public_key = :k", soci::use(key), soci::into(r);
-      if (!s.got_data()) throw ApiError(404, "picture_not_found");
-      if (get_str(r, 1) != "presigned") throw ApiError(409, "picture_url_used");
-      id = get_i64(r, 0);
+      storage::Query q(s, select_pictures("public_key = :k"));
+      q.bind("k", key);
+      if (!q.next()) throw ApiError(404, "picture_not_found");
+      const Picture picture = Picture::read(q);
+      if (picture.state != "presigned") throw ApiError(409, "picture_url_used");
+      id = picture.id;
       store.publish(staged, file);
       published = true;
       const std::int64_t now = now_s();
@@ -172,11 +195,10 @@ Response serve(AppContext& ctx, Request& req) {
   const std::string key = file.substr(0, file.size() - 4);
   if (!valid_key(key)) throw ApiError(404, "picture_not_found");
   auto name = ctx.db->read([&](soci::session& s) -> std::optional<std::string> {
-    soci::row r;
-    s << "SELECT file_name FROM pictures WHERE public_key = :k AND state = 'attached'",
-        soci::use(key), soci::into(r);
-    if (!s.got_data()) return std::nullopt;
-    return get_opt_str(r, 0);
+    storage::Query q(s, select_pictures("public_key = :k AND state = 'attached'"));
+    q.bind("k", key);
+    if (!q.next()) return std::nullopt;
+    return Picture::read(q).file_name;
   });
   if (!name) throw ApiError(404, "picture_not_found");
   // The bytes behind a key never change: a new picture always gets a new key.
@@ -249,19 +271,23 @@ json::object presign(AppContext& ctx, soci::session& s, std::int64_t uploader_id
 std::string attach(AppContext& ctx, soci::session& s, std::int64_t photo_id, std::int64_t caller_id,
                    const std::string& purpose, std::optional<std::int64_t> target_id) {
   const Purpose& p = purpose_of(purpose);
-  soci::row r;
-  s << "SELECT uploader_id, purpose, target_id, state, public_key FROM pictures WHERE id = :id",
-      soci::use(photo_id), soci::into(r);
-  if (!s.got_data()) {
+  std::optional<Picture> found;
+  {
+    storage::Query q(s, select_pictures("id = :id"));
+    q.bind("id", photo_id);
+    if (q.next()) found = Picture::read(q);
+  }
+  if (!found) {
     ApiError e(422, "picture_not_found");
     e.fields["photoId"].push_back({"picture_not_found", {}});
     throw e;
   }
-  const auto uploader = get_opt_i64(r, 0);
-  if (!uploader || *uploader != caller_id) throw ApiError(403, "picture_not_yours");
-  if (get_str(r, 1) != purpose || get_opt_i64(r, 2) != target_id)
+  const Picture& picture = *found;
+  if (!picture.uploader_id || *picture.uploader_id != caller_id)
+    throw ApiError(403, "picture_not_yours");
+  if (picture.purpose != purpose || picture.target_id != target_id)
     throw ApiError(409, "picture_wrong_purpose");
-  const std::string state = get_str(r, 3);
+  const std::string& state = picture.state;
   if (state == "presigned") throw ApiError(409, "picture_not_uploaded");
   if (state != "uploaded") throw ApiError(409, "picture_already_used");
 
@@ -277,7 +303,7 @@ std::string attach(AppContext& ctx, soci::session& s, std::int64_t photo_id, std
   }
   s << "UPDATE pictures SET state = 'attached', attached_at = :t WHERE id = :id", soci::use(now),
       soci::use(photo_id);
-  return public_url(ctx, get_str(r, 4));
+  return public_url(ctx, picture.public_key);
 }
 
 void release(AppContext&, soci::session& s, std::int64_t photo_id) {
@@ -303,9 +329,11 @@ void collect_released(AppContext& ctx) noexcept {
   try {
     std::vector<std::pair<std::int64_t, std::optional<std::string>>> rows;
     ctx.db->read([&](soci::session& s) {
-      soci::rowset<soci::row> rs =
-          (s.prepare << "SELECT id, file_name FROM pictures WHERE state = 'released' LIMIT 1000");
-      for (const auto& r : rs) rows.emplace_back(get_i64(r, 0), get_opt_str(r, 1));
+      storage::Query q(s, select_pictures("state = 'released' LIMIT 1000"));
+      while (q.next()) {
+        const Picture picture = Picture::read(q);
+        rows.emplace_back(picture.id, picture.file_name);
+      }
     });
     std::vector<long long> gone;
     for (const auto& [id, file] : rows) {

@@ -7,6 +7,7 @@ import type { ReactNode } from 'react';
  */
 export function PictureFrame({
   size,
+  height = size,
   radius,
   label,
   busy,
@@ -16,7 +17,9 @@ export function PictureFrame({
   badge,
   testId,
 }: {
+  /** The width, and the height unless `height` differs (a wide cover). */
   size: number;
+  height?: number;
   radius: number;
   label: string;
   busy: boolean;
@@ -35,9 +38,9 @@ export function PictureFrame({
       aria-busy={busy}
       disabled={disabled}
       data-testid={testId}
-      style={{ position: 'relative', width: size, height: size, borderRadius: radius, flex: 'none' }}
+      style={{ position: 'relative', width: size, height, borderRadius: radius, flex: 'none' }}
     >
-      <Box style={{ width: size, height: size, borderRadius: radius, overflow: 'hidden' }}>{children}</Box>
+      <Box style={{ width: size, height, borderRadius: radius, overflow: 'hidden' }}>{children}</Box>
       {busy && (
         <Box
           style={{

@@ -166,6 +166,7 @@ export function PictureManager({
   testId,
   frameTestId,
   size,
+  height,
   radius,
   badgeIcon,
   children,
@@ -175,6 +176,8 @@ export function PictureManager({
   testId: string;
   frameTestId: string;
   size: number;
+  /** The frame's height when it is not square. */
+  height?: number;
   radius: number;
   /** The icon of the badge that says the picture can be changed. */
   badgeIcon: string;
@@ -186,13 +189,19 @@ export function PictureManager({
     <Stack gap={6} align="center" data-testid={testId}>
       <PictureFrame
         size={size}
+        height={height}
         radius={radius}
         label={flow.texts.title}
         busy={busy}
         disabled={!flow.editable}
         onPress={press}
         testId={frameTestId}
-        badge={flow.editable ? <EditBadge icon={badgeIcon} size={size} /> : null}
+        // A wide frame keeps a badge of a logo's size.
+        badge={
+          flow.editable ? (
+            <EditBadge icon={badgeIcon} size={height === undefined ? size : Math.min(height, 140)} />
+          ) : null
+        }
       >
         {children(shown)}
       </PictureFrame>

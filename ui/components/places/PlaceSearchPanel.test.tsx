@@ -67,7 +67,7 @@ describe('the place search screen', { timeout: 15_000 }, () => {
       expect.objectContaining({
         place_id: expect.stringMatching(/^MANUAL_\d+$/),
         description: 'Montagnac',
-        details: expect.objectContaining({ latitude: 0, longitude: 0, city: 'Montagnac' }),
+        details: expect.objectContaining({ latitude: null, longitude: null, city: 'Montagnac' }),
       }),
     );
   });

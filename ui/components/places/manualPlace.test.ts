@@ -11,7 +11,7 @@ describe('a hand-typed address', () => {
       description: 'Lyon',
       main_text: '',
       secondary_text: 'Lyon',
-      details: { city: 'Lyon', latitude: 0, longitude: 0, country_code: '', street_number: '' },
+      details: { city: 'Lyon', latitude: null, longitude: null, country_code: '', street_number: '' },
     });
   });
 

@@ -13,7 +13,7 @@ export function canConfirmManualAddress(address: ManualAddress): boolean {
 }
 
 /**
- * A hand-typed address as a suggestion of its own: id "MANUAL_<ms>", coordinates 0 (unknown),
+ * A hand-typed address as a suggestion of its own: id "MANUAL_<ms>", coordinates null (unknown),
  * texts built like the search's ("street, postal code city, country" without the empty parts).
  */
 export function manualPlace(address: ManualAddress, now = Date.now()): PlacePrediction {
@@ -31,8 +31,8 @@ export function manualPlace(address: ManualAddress, now = Date.now()): PlacePred
     secondary_text: withoutStreet,
     details: {
       formatted_address: description,
-      latitude: 0,
-      longitude: 0,
+      latitude: null,
+      longitude: null,
       street_number: '',
       street_name: street,
       city,

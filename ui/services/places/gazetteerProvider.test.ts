@@ -1,5 +1,6 @@
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it } from 'vitest';
 import { GAZETTEER } from '@/constants/gazetteer';
+import { setApiLanguage } from '@/services/apiSession';
 import {
   decodePlaceId,
   gazetteerDetails,
@@ -184,5 +185,23 @@ describe('place search set-up', () => {
     expect(choosePlaceSearchProvider(undefined)).toBe(gazetteerProvider);
     expect(choosePlaceSearchProvider('  ')).toBe(gazetteerProvider);
     expect(choosePlaceSearchProvider('key').label).toBe('Google Places');
+  });
+});
+
+describe('gazetteer language', () => {
+  afterEach(() => setApiLanguage('fr'));
+
+  it.each([
+    ['fr', 'Genève', 'Suisse'],
+    ['en', 'Genève', 'Switzerland'],
+    ['es', 'Bruxelles', 'Bélgica'],
+    ['de', 'Bruxelles', 'Belgien'],
+  ])('in %s, %s lies in %s', (language, input, country) => {
+    setApiLanguage(language);
+    const [first] = gazetteerPredictions(input);
+    expect(first?.description).toContain(country);
+    const details = gazetteerDetails(first!.place_id);
+    expect(details).toMatchObject({ country });
+    expect(details?.formatted_address.endsWith(`, ${country}`)).toBe(true);
   });
 });

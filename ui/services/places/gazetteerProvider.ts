@@ -1,4 +1,5 @@
 import { GAZETTEER, US_STATES, type GazetteerCountry } from '@/constants/gazetteer';
+import { getApiLanguage } from '@/services/apiSession';
 import { newPlaceSessionToken } from './sessionToken';
 import {
   GooglePlacesApiError,
@@ -411,13 +412,26 @@ export function decodePlaceId(
 
 function predictionFor(reading: Reading): PlacePrediction {
   const postal = postalCodeFor(reading.city, reading.postal);
-  const where = [cityLine(reading.city, postal), reading.city.country.name].join(', ');
+  const where = [cityLine(reading.city, postal), countryName(reading.city.country)].join(', ');
   return {
     place_id: encodePlaceId(reading.city, postal, reading.street),
     description: reading.street ? `${reading.street}, ${where}` : where,
     main_text: reading.street || reading.city.name,
     secondary_text: where,
   };
+}
+
+/**
+ * The country's name in the user's language where the platform knows it (the gazetteer itself
+ * holds the French names only).
+ */
+export function countryName(country: GazetteerCountry, language = getApiLanguage()): string {
+  if (language === 'fr') return country.name;
+  try {
+    return new Intl.DisplayNames([language], { type: 'region' }).of(country.code) ?? country.name;
+  } catch {
+    return country.name;
+  }
 }
 
 export function gazetteerDetails(placeId: string): PlaceDetails | null {
@@ -427,14 +441,14 @@ export function gazetteerDetails(placeId: string): PlaceDetails | null {
   const parts = parseStreet(street);
   const line = streetLine(city.country, parts);
   return {
-    formatted_address: [line, cityLine(city, postal), city.country.name].filter(Boolean).join(', '),
+    formatted_address: [line, cityLine(city, postal), countryName(city.country)].filter(Boolean).join(', '),
     latitude: city.latitude,
     longitude: city.longitude,
     street_number: parts.street_number,
     street_name: parts.street_name,
     city: city.name,
     postal_code: postal,
-    country: city.country.name,
+    country: countryName(city.country),
     country_code: city.country.code,
     name: line || city.name,
   };

@@ -1,3 +1,4 @@
+import { getApiLanguage } from '@/services/apiSession';
 import { newPlaceSessionToken } from './sessionToken';
 import {
   GooglePlacesApiError,
@@ -13,7 +14,6 @@ import {
  * that Google restricts to our origins, like any key a web page uses.
  */
 const PLACES_HOST = 'https://places.googleapis.com/v1';
-const LANGUAGE = 'fr';
 const DETAILS_FIELDS = 'formattedAddress,addressComponents,location,displayName';
 
 interface AddressComponent {
@@ -60,8 +60,8 @@ export function mapPlaceAnswer(place: PlaceAnswer): PlaceDetails {
   const country = find('country');
   return {
     formatted_address: place.formattedAddress ?? '',
-    latitude: place.location?.latitude ?? 0,
-    longitude: place.location?.longitude ?? 0,
+    latitude: place.location?.latitude ?? null,
+    longitude: place.location?.longitude ?? null,
     street_number: text('street_number'),
     street_name: text('route'),
     city: text('locality') || text('postal_town'),
@@ -86,7 +86,7 @@ export function createGooglePlacesProvider(
         response = await fetchImpl(`${PLACES_HOST}/places:autocomplete`, {
           method: 'POST',
           headers: { 'Content-Type': 'application/json', 'X-Goog-Api-Key': apiKey },
-          body: JSON.stringify({ input, languageCode: LANGUAGE, sessionToken: sessionOf(token) }),
+          body: JSON.stringify({ input, languageCode: getApiLanguage(), sessionToken: sessionOf(token) }),
         });
       } catch {
         throw new GooglePlacesApiError('UNKNOWN_ERROR');
@@ -109,7 +109,7 @@ export function createGooglePlacesProvider(
 
     async getPlaceDetails(placeId, token) {
       try {
-        const query = new URLSearchParams({ languageCode: LANGUAGE });
+        const query = new URLSearchParams({ languageCode: getApiLanguage() });
         const session = sessionOf(token);
         if (session) query.set('sessionToken', session);
         const response = await fetchImpl(

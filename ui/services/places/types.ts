@@ -1,8 +1,11 @@
-/** What a place search yields once a suggestion is resolved. Coordinates are 0 when unknown. */
+/**
+ * What a place search yields once a suggestion is resolved. Coordinates are null when unknown
+ * (a hand-typed address): 0,0 is a real point at sea, and a map would put the place there.
+ */
 export interface PlaceDetails {
   formatted_address: string;
-  latitude: number;
-  longitude: number;
+  latitude: number | null;
+  longitude: number | null;
   street_number: string;
   street_name: string;
   city: string;

@@ -21,6 +21,13 @@ export const Route = createFileRoute('/(app)/owner/academy-edit')({
   staticData: {
     title: 'ownerAcademyEdit',
     palette: { key: 'academyEdit', kind: 'navigation', icon: 'edit', audience: 'academyManagers', order: 70 },
+    ownerMenu: {
+      section: 'management',
+      key: 'academy',
+      icon: 'storefront',
+      order: 20,
+      audience: 'academyOwners',
+    },
   },
   validateSearch: (search: Record<string, unknown>): AcademyEditSearch =>
     search.from === 'dashboard' ? { from: 'dashboard' } : {},
