@@ -142,7 +142,8 @@ Response upload(AppContext& ctx, Request& req) {
       if (!s.got_data()) throw ApiError(404, "picture_not_found");
       if (get_str(r, 1) != "presigned") throw ApiError(409, "picture_url_used");
       id = get_i64(r, 0);
-      store.publish(staged, file);
+      // Once only: a repeated transaction finds the file already in place.
+      if (!published) store.publish(staged, file);
       published = true;
       const std::int64_t now = now_s();
       const long long size = static_cast<long long>(req.body.size());
