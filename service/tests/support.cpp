@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -96,10 +97,25 @@ static int spawn(const std::vector<std::string>& args, const fs::path& out_file,
   return pid;
 }
 
+// The store of each running test service, by its data directory: a command run on that
+// directory (admin create, config) must reach the same store.
+namespace {
+std::mutex stores_mutex;
+std::map<std::string, std::string> store_of_data_dir;
+}  // namespace
+
 int run_cli(const std::vector<std::string>& args, std::string* out) {
   auto dir = temp_dir("dojova-cli");
   std::vector<std::string> full{DOJOVA_SERVICE_BIN};
   full.insert(full.end(), args.begin(), args.end());
+  const auto data_dir = std::find(args.begin(), args.end(), "--data-dir");
+  if (data_dir != args.end() && data_dir + 1 != args.end() &&
+      std::find(args.begin(), args.end(), "--database-url") == args.end()) {
+    std::lock_guard lock(stores_mutex);
+    if (auto it = store_of_data_dir.find(*(data_dir + 1));
+        it != store_of_data_dir.end() && !it->second.empty())
+      full.insert(full.end(), {"--database-url", it->second});
+  }
   int pid = spawn(full, dir / "out", dir / "err");
   int status = 0;
   waitpid(pid, &status, 0);
@@ -200,6 +216,10 @@ Service::Service(std::vector<std::string> extra) {
     database_url_ = own_database_->url();
     extra.insert(extra.end(), {"--database-url", database_url_});
   }
+  {
+    std::lock_guard lock(stores_mutex);
+    store_of_data_dir[dir_.string()] = database_url_;
+  }
   for (int attempt = 0; attempt < 5; ++attempt) {
     port_ = free_port();
     std::vector<std::string> args{
@@ -227,6 +247,10 @@ Service::Service(std::vector<std::string> extra) {
 
 Service::~Service() {
   stop();
+  {
+    std::lock_guard lock(stores_mutex);
+    store_of_data_dir.erase(dir_.string());
+  }
   std::error_code ec;
   if (!getenv("DOJOVA_KEEP_TEST_DATA")) fs::remove_all(dir_, ec);
 }
