@@ -12,6 +12,7 @@
 // Only loopback traffic; every phase is bounded in time and stops by itself.
 #include <libpq-fe.h>
 #include <signal.h>
+#include <spdlog/spdlog.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <boost/asio.hpp>
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -205,7 +207,7 @@ class Instances {
 Result run_phase(const std::vector<std::uint16_t>& ports, int connections, double seconds,
                  int threads,
                  const std::function<http::request<http::string_body>(std::size_t)>& make,
-                 int ok_status) {
+                 int ok_status, std::size_t limit = SIZE_MAX) {
   net::io_context ioc;
   Result total;
   std::mutex mu;
@@ -224,14 +226,16 @@ Result run_phase(const std::vector<std::uint16_t>& ports, int connections, doubl
                                    net::use_awaitable);
           beast::flat_buffer buf;
           while (Clock::now() < deadline) {
-            auto req = make(next++);
+            const std::size_t n = next++;
+            if (n >= limit) break;
+            auto req = make(n);
             const auto t0 = Clock::now();
             co_await http::async_write(s, req, net::use_awaitable);
             http::response<http::string_body> res;
             co_await http::async_read(s, buf, res, net::use_awaitable);
             local.latencies_ms.push_back(
                 std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-            if (res.result_int() != ok_status) ++local.errors;
+            if (static_cast<int>(res.result_int()) != ok_status) ++local.errors;
             ++local.requests;
           }
           std::lock_guard lk(mu);
@@ -281,21 +285,21 @@ void measure(Setup& setup, const Options& o, int serial) {
           return r;
         },
         200);
-    std::atomic<bool> ran_out{false};
+    // Each prepared user joins once: the phase also ends when they are used up.
     setup.join = run_phase(
         running.ports, o.connections, o.seconds, o.client_threads,
         [&](std::size_t n) {
-          if (n >= p.joiners.size()) ran_out = true;
           http::request<http::string_body> r{http::verb::post, "/api/academies/join", 11};
           r.set(http::field::host, "127.0.0.1");
           r.set(http::field::content_type, "application/json");
-          r.set(http::field::authorization, "Bearer " + p.joiners[n % p.joiners.size()]);
+          r.set(http::field::authorization, "Bearer " + p.joiners[n]);
           r.body() = R"({"code":"BENCHJOIN"})";
           r.prepare_payload();
           return r;
         },
-        201);
-    if (ran_out) std::cerr << "note: --joiners too small, some joins repeated (409)\n";
+        201, p.joiners.size());
+    if (setup.join.requests >= p.joiners.size())
+      std::cerr << "note: every prepared user joined before the phase's end (--joiners)\n";
   } catch (...) {
     if (!db_name.empty())
       pg_exec(o.admin_url, "DROP DATABASE IF EXISTS " + db_name + " WITH (FORCE)");
@@ -315,6 +319,7 @@ void print(const std::string& name, Result& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  spdlog::set_level(spdlog::level::warn);
   Options o;
   if (const char* v = std::getenv("DOJOVA_TEST_DATABASE_URL")) o.admin_url = v;
   for (int i = 1; i + 1 < argc; i += 2) {

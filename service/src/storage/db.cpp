@@ -112,7 +112,8 @@ void Db::setup_session(soci::session& s, bool first) {
     // A request stuck on a lock, or a lessee that never ends its transaction, must not hold
     // other instances' rows for long.
     s << "SET application_name = 'dojova-service'";
-    s << "SET client_min_messages = warning";
+    // A serialisation failure at COMMIT ends the transaction: the ROLLBACK that follows only warns.
+    s << "SET client_min_messages = error";
     s << "SET statement_timeout = '30s'";
     s << "SET idle_in_transaction_session_timeout = '60s'";
     return;
@@ -145,7 +146,8 @@ bool Db::should_retry(std::exception_ptr e, int attempt) {
   if (backend_ != Backend::postgresql) return false;
   const std::string state = sqlstate_of(e);
   if (state != "40001" && state != "40P01") return false;
-  constexpr int kAttempts = 10;
+  // Many writers on one row (joins to one academy) can lose several rounds in a row.
+  constexpr int kAttempts = 25;
   if (attempt >= kAttempts) {
     spdlog::warn(R"({{"event":"transaction_gave_up","sqlstate":"{}","attempts":{}}})", state,
                  attempt);
@@ -153,7 +155,7 @@ bool Db::should_retry(std::exception_ptr e, int attempt) {
   }
   // Apart, so the transactions that collided do not collide again.
   thread_local std::mt19937 rng(std::random_device{}());
-  const int cap_ms = 2 << std::min(attempt, 6);
+  const int cap_ms = 2 << std::min(attempt, 7);
   std::this_thread::sleep_for(
       std::chrono::milliseconds(std::uniform_int_distribution<int>(1, cap_ms)(rng)));
   return true;
