@@ -1,6 +1,6 @@
 // dojova-service: the academy service.
 //   dojova-service serve --listen HOST:PORT --data-dir DIR [--ui-dir DIR] [...]
-//   dojova-service migrate --data-dir DIR
+//   dojova-service migrate --data-dir DIR [--database-url postgresql://…]
 //   dojova-service seed --demo --data-dir DIR
 //   dojova-service admin create --data-dir DIR --email E --password P
 //   dojova-service config --data-dir DIR [--maintenance on|off] [...]
@@ -18,9 +18,14 @@ using namespace dojova;
 namespace {
 
 void add_data_dir(CLI::App* app, Settings& s) {
-  app->add_option("--data-dir", s.data_dir, "Data directory (database, outbox, key file)")
+  app->add_option("--data-dir", s.data_dir,
+                  "Data directory (SQLite database, outbox, pictures, key files)")
       ->envname("DOJOVA_DATA_DIR")
       ->required();
+  app->add_option("--database-url", s.database_url,
+                  "postgresql://USER:PASSWORD@HOST:PORT/DB: keep the store in PostgreSQL instead "
+                  "of the data directory's SQLite file")
+      ->envname("DOJOVA_DATABASE_URL");
 }
 
 void add_platform_config(CLI::App* app, Settings& s, std::string& maintenance) {
@@ -53,6 +58,11 @@ int main(int argc, char** argv) {
   serve->add_option("--listen", listen, "HOST:PORT to listen on (default 127.0.0.1:8787)")
       ->envname("DOJOVA_LISTEN");
   add_data_dir(serve, s);
+  serve
+      ->add_option("--pictures-dir", s.pictures_dir,
+                   "Picture files (default DATA_DIR/pictures); one shared directory for all "
+                   "instances of one database")
+      ->envname("DOJOVA_PICTURES_DIR");
   serve->add_option("--ui-dir", ui_dir, "Serve this built UI bundle at /")
       ->envname("DOJOVA_UI_DIR");
   serve->add_option("--public-url", s.public_url, "Public web host: base of e-mailed links")
@@ -158,6 +168,10 @@ int main(int argc, char** argv) {
 
   auto* migrate = app.add_subcommand("migrate", "Apply the database migrations and exit");
   add_data_dir(migrate, s);
+  std::string migrate_from;
+  migrate->add_option("--from", migrate_from,
+                      "Then copy every row of this SQLite store (a dojova.sqlite3) into the "
+                      "PostgreSQL database of --database-url, which must hold no accounts");
 
   bool demo = false;
   auto* seed = app.add_subcommand("seed", "Seed data (idempotent)");
@@ -208,7 +222,7 @@ int main(int argc, char** argv) {
       parse_listen(listen, s.listen_host, s.listen_port);
       return cmd_serve(s);
     }
-    if (*migrate) return cmd_migrate(s);
+    if (*migrate) return migrate_from.empty() ? cmd_migrate(s) : cmd_migrate_from(s, migrate_from);
     if (*seed) return cmd_seed_demo(s);
     if (*admin_create) return cmd_admin_create(s, admin_email, admin_password);
     if (*config) return cmd_config(s);

@@ -306,7 +306,8 @@ TEST(Hardening, DataDirectoryAndItsFilesAreOwnerOnlyWhateverTheUmask) {
       EXPECT_EQ(mode_of(e.path()), 0600u) << e.path();
       ++files;
     }
-    EXPECT_GE(files, 4);  // store, its journal, keys, a message
+    // Keys and a message, plus the store and its journal when it is SQLite.
+    EXPECT_GE(files, s.database_url().empty() ? 4 : 2 + 1);
   }
   // A directory left readable by everyone is tightened at start.
   auto dir = temp_dir("dojova-modes");

@@ -18,6 +18,7 @@ namespace {
 void with_store(Service& s, const std::function<void(dojova::AppContext&, soci::session&)>& fn) {
   dojova::Settings st;
   st.data_dir = s.data_dir();
+  st.database_url = s.database_url();
   st.public_url = "http://127.0.0.1:8787";
   st.threads = 1;
   dojova::AppContext ctx(st, false);

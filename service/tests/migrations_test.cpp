@@ -78,6 +78,17 @@ TEST(Migrations, RequirementsComeFirstAndIdentitiesAreFamilyAndNumber) {
   EXPECT_THROW(storage::ordered_migrations(missing), std::runtime_error);
 }
 
+TEST(Migrations, BothDialectsApplyTheSameMigrationsInTheSameOrder) {
+  // PostgreSQL checks a foreign key's table when the key is created, SQLite only when it is used:
+  // a PostgreSQL form missing its requirement fails on a fresh database only.
+  std::vector<std::string> lite, pg;
+  for (const auto* m : storage::ordered_migrations(storage::embedded_migrations()))
+    lite.push_back(m->identity() + " " + m->name);
+  for (const auto* m : storage::ordered_migrations(storage::embedded_migrations_postgresql()))
+    pg.push_back(m->identity() + " " + m->name);
+  EXPECT_EQ(pg, lite);
+}
+
 // How many family migrations came after the numbered sequence's `n` first numbers.
 std::size_t newer_than(int n) {
   std::size_t count = 0;

@@ -533,11 +533,7 @@ TEST_F(Pictures, ManagedMembersPhotoIsSetByTheAcademysManagers) {
     ASSERT_EQ(send(s, "POST", "/api/academies/join", *who, json::object{{"code", code}}).status,
               201);
   // No route creates managed accounts yet: mark one by hand.
-  const std::string sql =
-      "sqlite3 '" + (s.data_dir() / "dojova.sqlite3").string() +
-      "' 'PRAGMA busy_timeout=5000; UPDATE users SET is_managed = 1 WHERE id = " +
-      std::to_string(kid.id) + "' >/dev/null";
-  ASSERT_EQ(std::system(sql.c_str()), 0);
+  s.exec_sql("UPDATE users SET is_managed = 1 WHERE id = " + std::to_string(kid.id));
   const std::string base = "/api/academies/" + std::to_string(academy) + "/users/";
   const std::string kid_photo = base + std::to_string(kid.id) + "/photo";
 

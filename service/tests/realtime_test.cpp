@@ -25,8 +25,10 @@ using namespace std::chrono_literals;
 
 TEST(Realtime, AuthenticatedChannelReceivesPublishedFrames) {
   auto dir = dojova::test::temp_dir("dojova-ws");
+  const dojova::test::TestDatabase store;
   dojova::Settings st;
   st.data_dir = dir;
+  st.database_url = store.url();
   st.listen_port = 0;
   st.threads = 2;
   st.argon2_ops = 1;

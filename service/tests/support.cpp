@@ -2,8 +2,10 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <libpq-fe.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -94,10 +97,25 @@ static int spawn(const std::vector<std::string>& args, const fs::path& out_file,
   return pid;
 }
 
+// The store of each running test service, by its data directory: a command run on that
+// directory (admin create, config) must reach the same store.
+namespace {
+std::mutex stores_mutex;
+std::map<std::string, std::string> store_of_data_dir;
+}  // namespace
+
 int run_cli(const std::vector<std::string>& args, std::string* out) {
   auto dir = temp_dir("dojova-cli");
   std::vector<std::string> full{DOJOVA_SERVICE_BIN};
   full.insert(full.end(), args.begin(), args.end());
+  const auto data_dir = std::find(args.begin(), args.end(), "--data-dir");
+  if (data_dir != args.end() && data_dir + 1 != args.end() &&
+      std::find(args.begin(), args.end(), "--database-url") == args.end()) {
+    std::lock_guard lock(stores_mutex);
+    if (auto it = store_of_data_dir.find(*(data_dir + 1));
+        it != store_of_data_dir.end() && !it->second.empty())
+      full.insert(full.end(), {"--database-url", it->second});
+  }
   int pid = spawn(full, dir / "out", dir / "err");
   int status = 0;
   waitpid(pid, &status, 0);
@@ -111,8 +129,97 @@ int run_cli(const std::vector<std::string>& args, std::string* out) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+bool on_postgresql() {
+  const char* v = std::getenv("DOJOVA_TEST_BACKEND");
+  return v && std::string(v) == "postgresql";
+}
+
+namespace {
+
+std::string pg_url() {
+  const char* v = std::getenv("DOJOVA_TEST_DATABASE_URL");
+  if (!v || !*v)
+    throw std::runtime_error(
+        "DOJOVA_TEST_BACKEND=postgresql needs DOJOVA_TEST_DATABASE_URL (scripts/lib/postgres.sh)");
+  return v;
+}
+
+// The same address naming another database.
+std::string with_database(const std::string& url, const std::string& name) {
+  const auto scheme = url.find("://");
+  const auto slash = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+  const auto query = url.find('?', slash == std::string::npos ? 0 : slash);
+  const std::string rest = query == std::string::npos ? "" : url.substr(query);
+  return (slash == std::string::npos ? url : url.substr(0, slash)) + "/" + name + rest;
+}
+
+void pg_exec(const std::string& url, const std::string& sql) {
+  std::unique_ptr<PGconn, decltype(&PQfinish)> c(PQconnectdb(url.c_str()), &PQfinish);
+  if (PQstatus(c.get()) != CONNECTION_OK)
+    throw std::runtime_error(std::string("PostgreSQL: ") + PQerrorMessage(c.get()));
+  std::unique_ptr<PGresult, decltype(&PQclear)> r(PQexec(c.get(), sql.c_str()), &PQclear);
+  const auto st = PQresultStatus(r.get());
+  if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+    throw std::runtime_error("PostgreSQL: " + std::string(PQresultErrorMessage(r.get())) +
+                             " in: " + sql);
+}
+
+}  // namespace
+
+TestDatabase::TestDatabase(bool postgresql) {
+  if (!postgresql) return;
+  static std::atomic<int> n{0};
+  static std::mt19937 rng(std::random_device{}());
+  name_ = "dojova_t" + std::to_string(getpid()) + "_" + std::to_string(n++) + "_" +
+          std::to_string(rng() % 1000000);
+  // The cluster was made with a C.UTF-8 locale; template0 keeps new databases free of anything
+  // added to template1.
+  pg_exec(pg_url(), "CREATE DATABASE " + name_ + " TEMPLATE template0");
+  url_ = with_database(pg_url(), name_);
+}
+
+TestDatabase::~TestDatabase() {
+  if (name_.empty() || std::getenv("DOJOVA_KEEP_TEST_DATA")) return;
+  try {
+    pg_exec(pg_url(), "DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+  } catch (const std::exception&) {
+    // The cluster goes away with the test run.
+  }
+}
+
+void Service::exec_sql(const std::string& sql) {
+  if (!database_url_.empty()) {
+    pg_exec(database_url_, sql);
+    return;
+  }
+  sqlite3* db = nullptr;
+  if (sqlite3_open((dir_ / "dojova.sqlite3").c_str(), &db) != SQLITE_OK) {
+    sqlite3_close(db);
+    throw std::runtime_error("cannot open the store");
+  }
+  sqlite3_busy_timeout(db, 5000);
+  char* err = nullptr;
+  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
+  const std::string msg = err ? err : "";
+  sqlite3_free(err);
+  sqlite3_close(db);
+  if (rc != SQLITE_OK) throw std::runtime_error("SQLite: " + msg + " in: " + sql);
+}
+
 Service::Service(std::vector<std::string> extra) {
   dir_ = temp_dir("dojova-service-test");
+  if (auto given = std::find(extra.begin(), extra.end(), "--database-url");
+      given != extra.end() && given + 1 != extra.end()) {
+    database_url_ = *(given + 1);
+  } else if (on_postgresql()) {
+    own_database_ = std::make_unique<TestDatabase>();
+    database_url_ = own_database_->url();
+    extra.insert(extra.end(), {"--database-url", database_url_});
+  }
+  {
+    std::lock_guard lock(stores_mutex);
+    store_of_data_dir[dir_.string()] = database_url_;
+  }
   for (int attempt = 0; attempt < 5; ++attempt) {
     port_ = free_port();
     std::vector<std::string> args{
@@ -140,6 +247,10 @@ Service::Service(std::vector<std::string> extra) {
 
 Service::~Service() {
   stop();
+  {
+    std::lock_guard lock(stores_mutex);
+    store_of_data_dir.erase(dir_.string());
+  }
   std::error_code ec;
   if (!getenv("DOJOVA_KEEP_TEST_DATA")) fs::remove_all(dir_, ec);
 }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,9 +24,31 @@ struct Res {
   std::string code() const;  // error.code
 };
 
+// The store the suites run on: SQLite in each service's data directory by default, PostgreSQL
+// when DOJOVA_TEST_BACKEND=postgresql (on the cluster named by DOJOVA_TEST_DATABASE_URL).
+bool on_postgresql();
+
+// A fresh PostgreSQL database for one service (or one in-process context), dropped with this
+// object; on SQLite it holds nothing and url() is empty.
+class TestDatabase {
+ public:
+  // `postgresql` true: a database even when the suites otherwise run on SQLite.
+  explicit TestDatabase(bool postgresql = on_postgresql());
+  ~TestDatabase();
+  TestDatabase(const TestDatabase&) = delete;
+  TestDatabase& operator=(const TestDatabase&) = delete;
+  // postgresql://… of the database, or "" on SQLite.
+  const std::string& url() const { return url_; }
+
+ private:
+  std::string name_, url_;
+};
+
 class Service {
  public:
-  // Starts `dojova-service serve` with fast argon2 parameters plus `extra` arguments.
+  // Starts `dojova-service serve` with fast argon2 parameters plus `extra` arguments. On
+  // PostgreSQL it gets a database of its own, unless `extra` names one (--database-url): a
+  // second instance on the first one's store.
   explicit Service(std::vector<std::string> extra = {});
   ~Service();
   Service(const Service&) = delete;
@@ -54,12 +77,18 @@ class Service {
 
   std::uint16_t port() const { return port_; }
   const std::filesystem::path& data_dir() const { return dir_; }
+  // The store's address on PostgreSQL, "" on SQLite (the store is data_dir()/dojova.sqlite3).
+  const std::string& database_url() const { return database_url_; }
+  // Runs one statement on the service's store, whichever it is, from outside the service.
+  void exec_sql(const std::string& sql);
   std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
   void stop();
   int exit_status() const { return exit_status_; }
 
  private:
   std::filesystem::path dir_;
+  std::unique_ptr<TestDatabase> own_database_;
+  std::string database_url_;
   std::uint16_t port_ = 0;
   int pid_ = -1;
   int exit_status_ = -1;

@@ -223,9 +223,9 @@ MemberQuery member_query(storage::Backend backend, const Filters& f, bool in_goo
     m.numbers.emplace_back("to_year", f.years->second);
   }
   if (!f.q.empty()) {
-    m.where +=
-        " AND INSTR(LOWER(u.first_name || ' ' || u.last_name || ' ' || u.last_name || ' ' || "
-        "u.first_name || ' ' || u.email), :q) > 0";
+    m.where += std::string(backend == storage::Backend::sqlite ? " AND INSTR(" : " AND STRPOS(") +
+               "LOWER(u.first_name || ' ' || u.last_name || ' ' || u.last_name || ' ' || "
+               "u.first_name || ' ' || u.email), :q) > 0";
     m.texts.emplace_back("q", f.q);
   }
   m.reads_users = !f.gender.empty() || !f.grades.empty() || f.years || !f.q.empty();

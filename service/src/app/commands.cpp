@@ -10,6 +10,7 @@
 #include "config/config.hpp"
 #include "server/router.hpp"
 #include "server/server.hpp"
+#include "storage/transfer.hpp"
 #include "users/users.hpp"
 
 namespace dojova {
@@ -40,6 +41,23 @@ int cmd_migrate(const Settings& s) {
   AppContext ctx(s, false);
   int n = ctx.db->migrate();
   std::cout << "migrations applied: " << n << "\n";
+  return 0;
+}
+
+int cmd_migrate_from(const Settings& s, const std::string& from) {
+  if (s.database_url.empty())
+    throw std::invalid_argument("--from moves a store into PostgreSQL: give --database-url");
+  storage::Db source(storage::Db::SqliteFile{from}, 1);
+  const int brought = source.migrate();
+  if (brought > 0) std::cout << "migrations applied to " << from << ": " << brought << "\n";
+  AppContext ctx(s, false);
+  std::cout << "migrations applied: " << ctx.db->migrate() << "\n";
+  std::int64_t total = 0;
+  for (const auto& [table, rows] : storage::copy_store(source, *ctx.db)) {
+    std::cout << table << ": " << rows << "\n";
+    total += rows;
+  }
+  std::cout << "rows copied: " << total << "\n";
   return 0;
 }
 

@@ -14,6 +14,9 @@ void build_router(AppContext& ctx, Router& router);
 
 int cmd_serve(const Settings& s);
 int cmd_migrate(const Settings& s);
+// Applies the migrations to the PostgreSQL store of `s`, then copies every row of the SQLite
+// store `from` into it.
+int cmd_migrate_from(const Settings& s, const std::string& from);
 int cmd_seed_demo(const Settings& s);
 int cmd_admin_create(const Settings& s, const std::string& email, const std::string& password);
 int cmd_config(const Settings& s);

@@ -84,7 +84,7 @@ AppContext::AppContext(Settings s, bool migrate) : settings(std::move(s)) {
   // One connection per thread that may touch the store (request, storage and hashing threads),
   // plus the outbox worker and the purge: leasing one never waits.
   db = std::make_unique<storage::Db>(
-      settings.data_dir,
+      settings.data_dir, settings.database_url,
       static_cast<std::size_t>(threads + settings.storage_threads + settings.hash_threads + 2));
   if (migrate) db->migrate();
   outbox = std::make_unique<mail::Outbox>(*db, settings);
@@ -92,7 +92,8 @@ AppContext::AppContext(Settings s, bool migrate) : settings(std::move(s)) {
   secret_key = load_or_create_key(settings, settings.secret_key_hex, "secret.key", "--secret-key");
   picture_key = load_or_create_key(settings, settings.picture_signing_key_hex,
                                    "picture-signing.key", "--picture-signing-key");
-  pictures = std::make_unique<pictures::LocalPictureStore>(settings.data_dir / "pictures");
+  pictures = std::make_unique<pictures::LocalPictureStore>(
+      settings.pictures_dir.empty() ? settings.data_dir / "pictures" : settings.pictures_dir);
 }
 
 AppContext::~AppContext() {

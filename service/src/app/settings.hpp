@@ -19,6 +19,11 @@ struct Settings {
   std::string listen_host = "127.0.0.1";
   std::uint16_t listen_port = 8787;
   std::filesystem::path data_dir;
+  // postgresql://… selects PostgreSQL; empty: SQLite in the data directory.
+  std::string database_url;
+  // Where picture files live; empty: <data_dir>/pictures. Instances sharing one database share
+  // this directory too (a mounted volume).
+  std::filesystem::path pictures_dir;
   // Base of e-mailed links and picture addresses; empty: the address the service listens on.
   std::string public_url;
   std::vector<std::string> cors_origins;  // explicit origins (never "*")

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "server/http.hpp"
+#include "storage/dialect.hpp"
 #include "storage/query.hpp"
 
 namespace dojova::auth {
@@ -108,8 +109,9 @@ void RateLimiter::reset(const std::string& kind, const std::string& key) {
 
 void RateLimiter::release(const std::string& kind, const std::string& key) {
   db_.write([&](soci::session& s) {
-    s << "DELETE FROM rate_hits WHERE rowid = (SELECT rowid FROM rate_hits WHERE kind = :k AND "
-         "rkey = :key ORDER BY at_ms DESC LIMIT 1)",
+    const std::string row = storage::row_locator(storage::backend_of(s));
+    s << "DELETE FROM rate_hits WHERE " + row + " = (SELECT " + row +
+             " FROM rate_hits WHERE kind = :k AND rkey = :key ORDER BY at_ms DESC LIMIT 1)",
         soci::use(kind), soci::use(key);
   });
 }

@@ -73,8 +73,8 @@ RefreshResult rotate_refresh(soci::session& s, const Settings& st, const std::st
     return out;
   }
   if (!used)
-    s << "UPDATE refresh_tokens SET used_at = :t WHERE token_hash = :h", soci::use(now),
-        soci::use(h);
+    s << "UPDATE refresh_tokens SET used_at = :t WHERE token_hash = :h AND used_at IS NULL",
+        soci::use(now), soci::use(h);
   out.tokens = issue_pair(s, st, sid, uid);
   out.outcome = RefreshOutcome::ok;
   return out;

@@ -165,7 +165,8 @@ Response upload(AppContext& ctx, Request& req) {
       const Picture picture = Picture::read(q);
       if (picture.state != "presigned") throw ApiError(409, "picture_url_used");
       id = picture.id;
-      store.publish(staged, file);
+      // Once only: a repeated transaction finds the file already in place.
+      if (!published) store.publish(staged, file);
       published = true;
       const std::int64_t now = now_s();
       const long long size = static_cast<long long>(req.body.size());

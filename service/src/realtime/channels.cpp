@@ -25,6 +25,23 @@ void Hub::unsubscribe(const WsConnection* c) {
 
 std::size_t Hub::publish(const std::string& topic, const std::string& event,
                          const boost::json::value& data) {
+  std::shared_ptr<const Relay> relay;
+  {
+    std::lock_guard lk(mu_);
+    relay = relay_;
+  }
+  if (!relay) return deliver(topic, event, data);
+  (*relay)(topic, event, data);
+  return subscribers(topic);
+}
+
+void Hub::relay_through(Relay relay) {
+  std::lock_guard lk(mu_);
+  relay_ = relay ? std::make_shared<const Relay>(std::move(relay)) : nullptr;
+}
+
+std::size_t Hub::deliver(const std::string& topic, const std::string& event,
+                         const boost::json::value& data) {
   std::vector<std::shared_ptr<WsConnection>> live;
   {
     std::lock_guard lk(mu_);

@@ -19,6 +19,7 @@
 #include <unordered_map>
 
 #include "app/context.hpp"
+#include "realtime/pg_fanout.hpp"
 #include "server/router.hpp"
 
 namespace dojova {
@@ -551,6 +552,26 @@ void Server::run() {
   im.storage =
       std::make_unique<net::thread_pool>(static_cast<std::size_t>(std::max(1, s.storage_threads)));
   im.ctx.outbox->start();
+  // Instances sharing a PostgreSQL database share their real-time events through it.
+  std::unique_ptr<realtime::PgFanout> fanout;
+  if (!s.database_url.empty()) {
+    Hub& hub = im.ctx.hub;
+    fanout = std::make_unique<realtime::PgFanout>(
+        im.ioc.get_executor(), s.database_url,
+        [&hub](const std::string& topic, const std::string& event, const boost::json::value& data) {
+          hub.deliver(topic, event, data);
+        });
+    fanout->start();
+    realtime::PgFanout* f = fanout.get();
+    hub.relay_through(
+        [f](const std::string& topic, const std::string& event, const boost::json::value& data) {
+          const auto sent = f->publish(topic, event, data);
+          if (!sent)
+            spdlog::warn(R"({{"event":"realtime_not_relayed","topic":{},"why":{}}})",
+                         boost::json::serialize(boost::json::value(topic)),
+                         boost::json::serialize(boost::json::value(sent.message)));
+        });
+  }
   net::co_spawn(im.ioc, im.accept_loop(), net::detached);
   net::co_spawn(im.ioc, im.purge_loop(), net::detached);
   std::vector<std::thread> pool;
@@ -559,6 +580,11 @@ void Server::run() {
   for (auto& t : pool) t.join();
   im.heavy->join();
   im.storage->join();
+  if (fanout) {
+    im.ctx.hub.relay_through(nullptr);
+    fanout->stop();
+    fanout.reset();
+  }
   im.ctx.outbox->stop();
   if (im.reserve_fd >= 0) ::close(im.reserve_fd);
   spdlog::info(R"({{"event":"stopped"}})");

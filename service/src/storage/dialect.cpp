@@ -8,7 +8,8 @@ Backend backend_of(soci::session& s) {
 
 std::string begin_write(Backend b) {
   // SQLite: take the write lock up front so concurrent writers queue instead of failing.
-  return b == Backend::sqlite ? "BEGIN IMMEDIATE" : "BEGIN";
+  // PostgreSQL: run as if alone; a transaction that lost a race fails and Db::write repeats it.
+  return b == Backend::sqlite ? "BEGIN IMMEDIATE" : "BEGIN ISOLATION LEVEL SERIALIZABLE";
 }
 
 std::string table_exists(Backend b) {
@@ -31,6 +32,10 @@ std::string in_json_list(Backend b, const std::string& expr, const std::string& 
   return b == Backend::sqlite
              ? expr + " IN (SELECT value FROM json_each(:" + param + "))"
              : expr + " IN (SELECT jsonb_array_elements_text(CAST(:" + param + " AS jsonb)))";
+}
+
+std::string row_locator(Backend b) {
+  return b == Backend::sqlite ? "rowid" : "ctid";
 }
 
 std::string join_left_first(Backend b) {

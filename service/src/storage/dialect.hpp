@@ -12,7 +12,7 @@ enum class Backend { sqlite, postgresql };
 
 Backend backend_of(soci::session& s);
 
-// Opens a write transaction that queues behind other writers instead of failing.
+// Opens a write transaction that behaves as if it ran alone (see Db::write).
 std::string begin_write(Backend b);
 // A query counting the tables named :name (one bound string).
 std::string table_exists(Backend b);
@@ -23,6 +23,9 @@ std::string ci_like(Backend b, const std::string& column, const std::string& par
 
 // `expr` is one of the texts of a JSON array bound as `param` ("expr IN (...)" with one bind).
 std::string in_json_list(Backend b, const std::string& expr, const std::string& param);
+
+// The hidden column naming one row of a table without a key of its own (in one transaction).
+std::string row_locator(Backend b);
 
 // A join that keeps its left side as the outer loop, for reading a page in the order of an index
 // on the left table ("a JOIN b" where the planner would otherwise start from b).

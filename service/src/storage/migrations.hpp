@@ -18,8 +18,10 @@ struct Migration {
   std::string checksum() const;                   // of the text, as recorded when applied
 };
 
-// Every family's migrations, embedded at build time.
+// Every family's migrations, embedded at build time: the SQLite forms, and the PostgreSQL forms
+// (src/<family>/migrations/postgresql/, same numbers and names).
 const std::vector<Migration>& embedded_migrations();
+const std::vector<Migration>& embedded_migrations_postgresql();
 
 // The order they apply in. Throws std::runtime_error on an unknown or circular requirement.
 std::vector<const Migration*> ordered_migrations(const std::vector<Migration>& all);

@@ -2,10 +2,12 @@
 // A query compiled once per connection and kept for the connection's life (keyed by its text):
 // compiling SQL costs more than running these short statements, so the requests served all day
 // (the token check, the user record) bind and step a kept statement instead of compiling anew.
-// Columns are read by name. SQLite underneath; another backend implements the same class.
+// Columns are read by name. On SQLite a kept statement is a prepared sqlite3_stmt; on PostgreSQL
+// a statement prepared on the server under a name of its own, bound and executed through libpq.
 #include <soci/soci.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +20,8 @@ namespace dojova::storage {
 
 class Query {
  public:
+  struct Pg;  // the PostgreSQL side (query.cpp)
+
   // `sql` uses :name placeholders. Throws soci::soci_error when it does not compile.
   Query(soci::session& s, const std::string& sql);
   ~Query();
@@ -46,6 +50,7 @@ class Query {
   void fail(const char* what) const;
   sqlite_api::sqlite3_stmt* stmt_ = nullptr;
   bool owned_ = false;  // compiled for this use only: the kept one was still running
+  std::unique_ptr<Pg> pg_;
 };
 
 // Drops the statements kept for the connection of `s` (before it closes).

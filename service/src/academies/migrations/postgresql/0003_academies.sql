@@ -1,3 +1,5 @@
+-- requires: users/0001
+-- requires: sports/0002
 -- Academies, their sports and places, memberships (user_roles) and e-mail invitations.
 -- PostgreSQL form of the SQLite migration of the same name (one folder up). An academy outlives its main owner's account
 -- (owner_id becomes NULL). Every table below but `academies` itself carries academy_id with an

@@ -1,3 +1,4 @@
+-- requires: users/0001
 -- Pictures: presigned upload slots, uploaded JPEG files on disk, attachment to a record.
 -- PostgreSQL form of the SQLite migration of the same name (one folder up). `target_id` names the record the picture was asked
 -- for (a user or an academy, by `purpose`), so the table is not academy-scoped as a whole.
