@@ -41,6 +41,7 @@ import { Route as apptabsProfilRouteImport } from './(app)/(tabs)/profil'
 import { Route as appOwnerIndexRouteImport } from './(app)/owner/index'
 import { Route as appOwnerAcademyEditRouteImport } from './(app)/owner/academy-edit'
 import { Route as appOwnerUsersRouteImport } from './(app)/owner/users'
+import { Route as appProfileIdRouteImport } from './(app)/profile/$id'
 
 const appRouteRoute = appRouteRouteImport.update({
   id: '/(app)',
@@ -201,6 +202,11 @@ const appOwnerUsersRoute = appOwnerUsersRouteImport.update({
   path: '/users',
   getParentRoute: () => appOwnerRouteRoute,
 } as any)
+const appProfileIdRoute = appProfileIdRouteImport.update({
+  id: '/profile/$id',
+  path: '/profile/$id',
+  getParentRoute: () => appRouteRoute,
+} as any)
 
 export interface FileRoutesByFullPath {
   '/': typeof apptabsIndexRoute
@@ -232,6 +238,7 @@ export interface FileRoutesByFullPath {
   '/profil': typeof apptabsProfilRoute
   '/owner/academy-edit': typeof appOwnerAcademyEditRoute
   '/owner/users': typeof appOwnerUsersRoute
+  '/profile/$id': typeof appProfileIdRoute
   '/owner/': typeof appOwnerIndexRoute
 }
 export interface FileRoutesByTo {
@@ -263,6 +270,7 @@ export interface FileRoutesByTo {
   '/profil': typeof apptabsProfilRoute
   '/owner/academy-edit': typeof appOwnerAcademyEditRoute
   '/owner/users': typeof appOwnerUsersRoute
+  '/profile/$id': typeof appProfileIdRoute
   '/owner': typeof appOwnerIndexRoute
 }
 export interface FileRoutesById {
@@ -297,6 +305,7 @@ export interface FileRoutesById {
   '/(app)/(tabs)/profil': typeof apptabsProfilRoute
   '/(app)/owner/academy-edit': typeof appOwnerAcademyEditRoute
   '/(app)/owner/users': typeof appOwnerUsersRoute
+  '/(app)/profile/$id': typeof appProfileIdRoute
   '/(app)/(tabs)/': typeof apptabsIndexRoute
   '/(app)/owner/': typeof appOwnerIndexRoute
 }
@@ -332,6 +341,7 @@ export interface FileRouteTypes {
     | '/profil'
     | '/owner/academy-edit'
     | '/owner/users'
+    | '/profile/$id'
     | '/owner/'
   fileRoutesByTo: FileRoutesByTo
   to:
@@ -363,6 +373,7 @@ export interface FileRouteTypes {
     | '/profil'
     | '/owner/academy-edit'
     | '/owner/users'
+    | '/profile/$id'
     | '/owner'
   id:
     | '__root__'
@@ -396,6 +407,7 @@ export interface FileRouteTypes {
     | '/(app)/(tabs)/profil'
     | '/(app)/owner/academy-edit'
     | '/(app)/owner/users'
+    | '/(app)/profile/$id'
     | '/(app)/(tabs)/'
     | '/(app)/owner/'
   fileRoutesById: FileRoutesById
@@ -643,6 +655,13 @@ declare module '@tanstack/react-router' {
       preLoaderRoute: typeof appOwnerUsersRouteImport
       parentRoute: typeof appOwnerRouteRoute
     }
+    '/(app)/profile/$id': {
+      id: '/(app)/profile/$id'
+      path: '/profile/$id'
+      fullPath: '/profile/$id'
+      preLoaderRoute: typeof appProfileIdRouteImport
+      parentRoute: typeof appRouteRoute
+    }
   }
 }
 
@@ -666,6 +685,7 @@ interface appRouteRouteChildren {
   appOwnerRouteRoute: typeof appOwnerRouteRouteWithChildren
   apptabsDesignRoute: typeof apptabsDesignRoute
   apptabsProfilRoute: typeof apptabsProfilRoute
+  appProfileIdRoute: typeof appProfileIdRoute
   apptabsIndexRoute: typeof apptabsIndexRoute
 }
 
@@ -673,6 +693,7 @@ const appRouteRouteChildren: appRouteRouteChildren = {
   appOwnerRouteRoute: appOwnerRouteRouteWithChildren,
   apptabsDesignRoute: apptabsDesignRoute,
   apptabsProfilRoute: apptabsProfilRoute,
+  appProfileIdRoute: appProfileIdRoute,
   apptabsIndexRoute: apptabsIndexRoute,
 }
 
