@@ -157,15 +157,13 @@ function EditProfileForm({ user }: { user: User }) {
           <Text size="sm" fw={500}>
             {t('editProfile.fields.email')}
           </Text>
-          <Group justify="space-between" wrap="nowrap">
-            <Group gap="xs" wrap="nowrap" style={{ minWidth: 0 }}>
-              <Text truncate data-testid="current-email">
-                {user.email}
-              </Text>
-              <Badge color={verified ? 'green' : 'orange'} variant="light">
-                {verified ? t('emailField.verified') : t('emailField.notVerified')}
-              </Badge>
-            </Group>
+          <Text truncate data-testid="current-email">
+            {user.email}
+          </Text>
+          <Group justify="space-between">
+            <Badge color={verified ? 'green' : 'orange'} variant="light">
+              {verified ? t('emailField.verified') : t('emailField.notVerified')}
+            </Badge>
             <Button variant="light" size="xs" onClick={() => setEmailDialog(true)} data-testid="change-email">
               {t('emailField.change')}
             </Button>

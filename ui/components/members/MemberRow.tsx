@@ -113,7 +113,7 @@ export function MemberRow({
               {t('common:userItem.actions.validate')}
             </Button>
           )}
-          {onBlock && !managed && status !== 'blocked' && (
+          {onBlock && !managed && status !== 'blocked' && entry?.role !== 'owner' && (
             <Button size="xs" variant="subtle" color="red" onClick={() => onBlock(user)} data-testid="block">
               {t('common:userItem.actions.block')}
             </Button>
