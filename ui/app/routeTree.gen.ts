@@ -20,6 +20,8 @@ import { Route as ImageCropperRouteImport } from './image-cropper'
 import { Route as JoinAcademyRouteImport } from './join-academy'
 import { Route as MfaDisableRouteImport } from './mfa-disable'
 import { Route as MfaSetupRouteImport } from './mfa-setup'
+import { Route as TransferAccountModalRouteImport } from './transfer-account-modal'
+import { Route as UserFormRouteImport } from './user-form'
 import { Route as WeightInfoRouteImport } from './weight-info'
 import { Route as appOwnerRouteRouteImport } from './(app)/owner/route'
 import { Route as authConfirmEmailUpdateRouteImport } from './(auth)/confirm-email-update'
@@ -94,6 +96,16 @@ const MfaDisableRoute = MfaDisableRouteImport.update({
 const MfaSetupRoute = MfaSetupRouteImport.update({
   id: '/mfa-setup',
   path: '/mfa-setup',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const TransferAccountModalRoute = TransferAccountModalRouteImport.update({
+  id: '/transfer-account-modal',
+  path: '/transfer-account-modal',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const UserFormRoute = UserFormRouteImport.update({
+  id: '/user-form',
+  path: '/user-form',
   getParentRoute: () => rootRouteImport,
 } as any)
 const WeightInfoRoute = WeightInfoRouteImport.update({
@@ -219,6 +231,8 @@ export interface FileRoutesByFullPath {
   '/join-academy': typeof JoinAcademyRoute
   '/mfa-disable': typeof MfaDisableRoute
   '/mfa-setup': typeof MfaSetupRoute
+  '/transfer-account-modal': typeof TransferAccountModalRoute
+  '/user-form': typeof UserFormRoute
   '/weight-info': typeof WeightInfoRoute
   '/owner': typeof appOwnerRouteRouteWithChildren
   '/confirm-email-update': typeof authConfirmEmailUpdateRoute
@@ -252,6 +266,8 @@ export interface FileRoutesByTo {
   '/join-academy': typeof JoinAcademyRoute
   '/mfa-disable': typeof MfaDisableRoute
   '/mfa-setup': typeof MfaSetupRoute
+  '/transfer-account-modal': typeof TransferAccountModalRoute
+  '/user-form': typeof UserFormRoute
   '/weight-info': typeof WeightInfoRoute
   '/confirm-email-update': typeof authConfirmEmailUpdateRoute
   '/forgot-password': typeof authForgotPasswordRoute
@@ -286,6 +302,8 @@ export interface FileRoutesById {
   '/join-academy': typeof JoinAcademyRoute
   '/mfa-disable': typeof MfaDisableRoute
   '/mfa-setup': typeof MfaSetupRoute
+  '/transfer-account-modal': typeof TransferAccountModalRoute
+  '/user-form': typeof UserFormRoute
   '/weight-info': typeof WeightInfoRoute
   '/(app)/owner': typeof appOwnerRouteRouteWithChildren
   '/(auth)/confirm-email-update': typeof authConfirmEmailUpdateRoute
@@ -322,6 +340,8 @@ export interface FileRouteTypes {
     | '/join-academy'
     | '/mfa-disable'
     | '/mfa-setup'
+    | '/transfer-account-modal'
+    | '/user-form'
     | '/weight-info'
     | '/owner'
     | '/confirm-email-update'
@@ -355,6 +375,8 @@ export interface FileRouteTypes {
     | '/join-academy'
     | '/mfa-disable'
     | '/mfa-setup'
+    | '/transfer-account-modal'
+    | '/user-form'
     | '/weight-info'
     | '/confirm-email-update'
     | '/forgot-password'
@@ -388,6 +410,8 @@ export interface FileRouteTypes {
     | '/join-academy'
     | '/mfa-disable'
     | '/mfa-setup'
+    | '/transfer-account-modal'
+    | '/user-form'
     | '/weight-info'
     | '/(app)/owner'
     | '/(auth)/confirm-email-update'
@@ -424,6 +448,8 @@ export interface RootRouteChildren {
   JoinAcademyRoute: typeof JoinAcademyRoute
   MfaDisableRoute: typeof MfaDisableRoute
   MfaSetupRoute: typeof MfaSetupRoute
+  TransferAccountModalRoute: typeof TransferAccountModalRoute
+  UserFormRoute: typeof UserFormRoute
   WeightInfoRoute: typeof WeightInfoRoute
   AddressSelectorManageRoute: typeof AddressSelectorManageRoute
   AddressSelectorIndexRoute: typeof AddressSelectorIndexRoute
@@ -506,6 +532,20 @@ declare module '@tanstack/react-router' {
       path: '/mfa-setup'
       fullPath: '/mfa-setup'
       preLoaderRoute: typeof MfaSetupRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/transfer-account-modal': {
+      id: '/transfer-account-modal'
+      path: '/transfer-account-modal'
+      fullPath: '/transfer-account-modal'
+      preLoaderRoute: typeof TransferAccountModalRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/user-form': {
+      id: '/user-form'
+      path: '/user-form'
+      fullPath: '/user-form'
+      preLoaderRoute: typeof UserFormRouteImport
       parentRoute: typeof rootRouteImport
     }
     '/weight-info': {
@@ -745,6 +785,8 @@ const rootRouteChildren: RootRouteChildren = {
   JoinAcademyRoute: JoinAcademyRoute,
   MfaDisableRoute: MfaDisableRoute,
   MfaSetupRoute: MfaSetupRoute,
+  TransferAccountModalRoute: TransferAccountModalRoute,
+  UserFormRoute: UserFormRoute,
   WeightInfoRoute: WeightInfoRoute,
   AddressSelectorManageRoute: AddressSelectorManageRoute,
   AddressSelectorIndexRoute: AddressSelectorIndexRoute,

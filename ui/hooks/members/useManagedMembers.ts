@@ -1,6 +1,7 @@
 import { useMutation, useQueryClient } from '@tanstack/react-query';
 import { memberKeys } from '@/hooks/members/keys';
 import { ownerKeys } from '@/hooks/owner/keys';
+import { uploadPhotoToStorage } from '@/services/pictureStorage';
 import { usersApi, type ManagedMemberFields } from '@/services/usersApi';
 
 /** After any change to a managed member, the rosters, his record and the owner figures refetch. */
@@ -54,5 +55,26 @@ export function useTransferManagedAccount() {
   return useMutation({
     mutationFn: ({ academyId, userId, email }: { academyId: number; userId: number; email: string }) =>
       usersApi.transferManagedAccount(academyId, userId, email),
+  });
+}
+
+/** Presign, storage upload and attach, for a member the academy manages. */
+export function useUploadManagedUserPhoto(academyId: number, userId: number) {
+  const refresh = useRefreshMembers();
+  return useMutation({
+    mutationFn: async (localUri: string) => {
+      const upload = await usersApi.getManagedUserPresignedPhotoUrl(academyId, userId);
+      await uploadPhotoToStorage(upload.presignedUrl, upload.fields, localUri);
+      return usersApi.saveManagedUserProfilePhoto(academyId, userId, upload.photoId);
+    },
+    onSuccess: () => refresh(academyId),
+  });
+}
+
+export function useDeleteManagedUserPhoto(academyId: number, userId: number) {
+  const refresh = useRefreshMembers();
+  return useMutation({
+    mutationFn: () => usersApi.deleteManagedUserProfilePhoto(academyId, userId),
+    onSuccess: () => refresh(academyId),
   });
 }

@@ -166,6 +166,13 @@ function OwnerUsers() {
           )}
           <Title order={2}>{title}</Title>
         </Group>
+        <Button
+          leftSection={<Icon name="person_add" size={18} />}
+          onClick={() => void router.navigate({ to: '/user-form' as '/' })}
+          data-testid="new-member"
+        >
+          {t('users.newButton')}
+        </Button>
       </Group>
       <Group wrap="nowrap" gap="xs">
         <TextInput

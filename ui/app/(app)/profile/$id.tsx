@@ -1,10 +1,13 @@
 import { Avatar, Badge, Button, Center, Group, Loader, Paper, Stack, Text, Title } from '@mantine/core';
-import { createFileRoute } from '@tanstack/react-router';
+import { createFileRoute, useRouter } from '@tanstack/react-router';
 import { useTranslation } from 'react-i18next';
+import { ManagedMemberPhoto } from '@/components/members/ManagedMemberPhoto';
 import { membershipIn, statusKey } from '@/components/members/MemberRow';
 import { smsLinkFor, whatsappLinkFor } from '@/components/members/contactLinks';
 import { useBeltLabel } from '@/hooks/grades/useGrades';
+import { useDeleteManagedUser } from '@/hooks/members/useManagedMembers';
 import { useMember } from '@/hooks/members/useMember';
+import { showAlert } from '@/lib/alerts';
 import { mailLinkFor, openLink, phoneLinkFor } from '@/lib/externalLinks';
 import { useIsAcademyManager, useIsAcademyOwner } from '@/stores/profileRoles';
 import { useActiveAcademyId } from '@/stores/profileStore';
@@ -29,6 +32,8 @@ function MemberProfile() {
   const isOwner = useIsAcademyOwner();
   const isManager = useIsAcademyManager();
   const beltLabel = useBeltLabel();
+  const router = useRouter();
+  const removeManaged = useDeleteManagedUser();
 
   if (member.isLoading)
     return (
@@ -48,6 +53,48 @@ function MemberProfile() {
     );
 
   const entry = membershipIn(user, academyId);
+  const managedHere = isOwner && academyId !== null && entry?.status === 'owner_managed';
+  const shortName = `${user.firstName} ${user.lastName?.[0] ?? ''}.`.trim();
+
+  // Two confirmations; the second waits for the first to close.
+  const deleteManaged = () => {
+    const base = 'userProfile.alerts.deleteManagedUser';
+    const name = `${user.firstName} ${user.lastName}`;
+    showAlert({
+      title: t(`${base}.title`),
+      message: t(`${base}.message`, { name }),
+      buttons: [
+        { text: t('common:buttons.cancel'), style: 'cancel' },
+        {
+          text: t(`${base}.continue`),
+          style: 'destructive',
+          onPress: () =>
+            setTimeout(() =>
+              showAlert({
+                title: t(`${base}.confirmTitle`),
+                message: t(`${base}.confirmMessage`, { name }),
+                buttons: [
+                  { text: t(`${base}.confirmCancel`), style: 'cancel' },
+                  {
+                    text: t(`${base}.confirmDelete`),
+                    style: 'destructive',
+                    onPress: () =>
+                      removeManaged.mutate(
+                        { academyId: academyId!, userId: user.id },
+                        {
+                          onSuccess: () => void router.navigate({ to: '/owner/users' as '/', replace: true }),
+                          onError: () =>
+                            showAlert({ title: t(`${base}.errorTitle`), message: t(`${base}.errorMessage`) }),
+                        },
+                      ),
+                  },
+                ],
+              }),
+            ),
+        },
+      ],
+    });
+  };
   const fullName =
     isOwner || isManager
       ? `${user.firstName} ${user.lastName}`
@@ -63,9 +110,13 @@ function MemberProfile() {
   return (
     <Stack p="lg" gap="md" maw={760} mx="auto" w="100%" data-testid="member-profile">
       <Group wrap="nowrap">
-        <Avatar src={user.profilePictureUrl ?? undefined} size={72} radius="xl">
-          {`${user.firstName?.[0] ?? ''}${user.lastName?.[0] ?? ''}`}
-        </Avatar>
+        {managedHere ? (
+          <ManagedMemberPhoto academyId={academyId} user={user} />
+        ) : (
+          <Avatar src={user.profilePictureUrl ?? undefined} size={72} radius="xl">
+            {`${user.firstName?.[0] ?? ''}${user.lastName?.[0] ?? ''}`}
+          </Avatar>
+        )}
         <Stack gap={4}>
           <Title order={2}>{fullName}</Title>
           <Group gap={6}>
@@ -89,12 +140,38 @@ function MemberProfile() {
           ))}
         </Group>
       )}
-      {isOwner && entry?.status === 'owner_managed' && (
+      {managedHere && (
         <Paper withBorder p="md" radius="md" data-testid="managed-card">
           <Text fw={600}>{t('userProfile.managedAccount.title')}</Text>
-          <Text size="sm" c="dimmed">
+          <Text size="sm" c="dimmed" mb="sm">
             {t('userProfile.managedAccount.description')}
           </Text>
+          <Group gap="xs">
+            <Button
+              variant="light"
+              onClick={() =>
+                void router.navigate({ to: '/user-form' as '/', search: { userId: user.id } as never })
+              }
+              data-testid="managed-edit"
+            >
+              {t('userProfile.managedAccount.editProfile')}
+            </Button>
+            <Button
+              variant="light"
+              onClick={() =>
+                void router.navigate({
+                  to: '/transfer-account-modal' as '/',
+                  search: { userId: user.id, academyId, userName: shortName } as never,
+                })
+              }
+              data-testid="managed-transfer"
+            >
+              {t('userProfile.managedAccount.transfer')}
+            </Button>
+            <Button color="red" variant="outline" onClick={deleteManaged} data-testid="managed-delete">
+              {t('userProfile.managedAccount.delete')}
+            </Button>
+          </Group>
         </Paper>
       )}
     </Stack>
