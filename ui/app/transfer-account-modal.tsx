@@ -4,6 +4,7 @@ import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { ModalFrame } from '@/components/auth/ModalFrame';
 import { useCloseModal } from '@/components/auth/useCloseModal';
+import { useScreenSearchParams } from '@/components/navigation/modalLocation';
 import { useTransferManagedAccount } from '@/hooks/members/useManagedMembers';
 import { analytics } from '@/lib/analytics';
 import { ApiError } from '@/services/apiError';
@@ -21,13 +22,19 @@ const positive = (value: unknown) => {
 
 export const Route = createFileRoute('/transfer-account-modal')({
   staticData: { modal: true },
-  validateSearch: (search: Record<string, unknown>): TransferSearch => ({
-    userId: positive(search.userId),
-    academyId: positive(search.academyId),
-    userName: typeof search.userName === 'string' ? search.userName : undefined,
-  }),
+  validateSearch: (search: Record<string, unknown>): TransferSearch =>
+    readTransferSearch((name) => search[name]),
   component: TransferAccountScreen,
 });
+
+function readTransferSearch(get: (name: string) => unknown): TransferSearch {
+  const userName = get('userName');
+  return {
+    userId: positive(get('userId')),
+    academyId: positive(get('academyId')),
+    userName: typeof userName === 'string' ? userName : undefined,
+  };
+}
 
 const EMAIL_SHAPE = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
 
@@ -43,7 +50,9 @@ function transferError(error: unknown, t: (key: string) => string): string {
 function TransferAccountScreen() {
   const { t } = useTranslation(['profile', 'common', 'validation']);
   const close = useCloseModal('/owner/users');
-  const { userId, academyId, userName } = Route.useSearch();
+  // Drawn over its caller, the screen reads its own address's query.
+  const params = useScreenSearchParams();
+  const { userId, academyId, userName } = readTransferSearch((name) => params.get(name) ?? undefined);
   const transfer = useTransferManagedAccount();
   const [email, setEmail] = useState('');
   const [fieldError, setFieldError] = useState<string | null>(null);

@@ -4,6 +4,7 @@ import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { ModalFrame } from '@/components/auth/ModalFrame';
 import { useCloseModal } from '@/components/auth/useCloseModal';
+import { useScreenSearchParams } from '@/components/navigation/modalLocation';
 import { oldEnough } from '@/components/profile/emailChange';
 import { BELT_COLORS } from '@/constants/belts';
 import { useBeltLabel } from '@/hooks/grades/useGrades';
@@ -19,16 +20,19 @@ interface UserFormSearch {
 
 export const Route = createFileRoute('/user-form')({
   staticData: { modal: true },
-  validateSearch: (search: Record<string, unknown>): UserFormSearch => {
-    const id = Number(search.userId);
-    return Number.isInteger(id) && id > 0 ? { userId: id } : {};
-  },
+  validateSearch: (search: Record<string, unknown>): UserFormSearch => readUserFormSearch(search.userId),
   component: UserFormScreen,
 });
 
+function readUserFormSearch(value: unknown): UserFormSearch {
+  const id = Number(value);
+  return value != null && Number.isInteger(id) && id > 0 ? { userId: id } : {};
+}
+
 /** Creates a member the academy manages, or edits one (`userId`). */
 function UserFormScreen() {
-  const { userId } = Route.useSearch();
+  // Drawn over its caller, the screen reads its own address's query.
+  const { userId } = readUserFormSearch(useScreenSearchParams().get('userId'));
   const member = useMember(userId ?? null);
   if (userId && !member.data) return null;
   return <ManagedMemberForm key={member.data?.id ?? 'new'} existing={member.data ?? null} />;

@@ -5,6 +5,7 @@ import path from 'node:path';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { newEmail } from './support/accounts';
+import { outboxLink } from './support/outbox';
 import { serviceApi } from './support/api';
 import { launchBrowser } from './support/browser';
 import { serviceBinary, startService, type TestService } from './support/service';
@@ -203,6 +204,90 @@ describe('the owner runs his roster', () => {
     await page.screenshot({ path: path.join(SHOTS, 'roster-375.png'), fullPage: true });
     await context.close();
   }, 60_000);
+});
+
+/** A landscape test picture drawn by the browser. */
+async function testPicture(page: Page): Promise<Buffer> {
+  const dataUrl = await page.evaluate(() => {
+    const canvas = document.createElement('canvas');
+    canvas.width = 600;
+    canvas.height = 400;
+    const context = canvas.getContext('2d')!;
+    context.fillStyle = '#0a7d2c';
+    context.fillRect(0, 0, 600, 400);
+    return canvas.toDataURL('image/png');
+  });
+  return Buffer.from(dataUrl.split(',')[1]!, 'base64');
+}
+
+describe('a managed child', () => {
+  it('is created with a photo and handed over to the holder of an address', async () => {
+    const { context, page } = await signedIn(c.owner.email, 1300, 900);
+    await page.goto(service.baseUrl + '/owner/users');
+    await page.getByTestId('new-member').click();
+    await page.getByTestId('managed-form').waitFor();
+    await page.getByTestId('managed-save').click();
+    await page.getByText('First name is required').waitFor();
+    await page.getByTestId('managed-firstName').fill('Lina');
+    await page.getByTestId('managed-lastName').fill('Tanaka');
+    await page.getByTestId('managed-birthday').fill('2016-04-03');
+    await page.getByTestId('managed-save').click();
+    await page.getByTestId('managed-card').waitFor();
+    const childId = Number(/\/profile\/(\d+)/.exec(page.url())![1]);
+
+    // The photo, picked, cropped and uploaded at once.
+    const picture = await testPicture(page);
+    const [chooser] = await Promise.all([
+      page.waitForEvent('filechooser'),
+      page.getByTestId('managed-photo-manager').click(),
+    ]);
+    await chooser.setFiles({ name: 'lina.png', mimeType: 'image/png', buffer: picture });
+    await page.waitForURL('**/image-cropper');
+    await expect.poll(() => page.getByRole('button', { name: 'Confirm' }).isEnabled()).toBe(true);
+    await page.getByRole('button', { name: 'Confirm' }).click();
+    await page.getByTestId('managed-card').waitFor();
+    await expect
+      .poll(
+        async () => {
+          const read = await api('GET', `/api/users/${childId}`, undefined, c.ownerToken);
+          return read.body?.data?.profilePictureUrl ?? null;
+        },
+        { timeout: 20_000 },
+      )
+      .not.toBeNull();
+
+    // The hand-over: a taken address is refused, a free one gets the activation mail.
+    await page.getByTestId('managed-transfer').click();
+    await page.getByTestId('transfer-account').waitFor();
+    await page.getByTestId('transfer-email').fill(purple.email);
+    await page.getByTestId('transfer-submit').click();
+    await page.getByText('This email is already used by another account').waitFor();
+    const holder = newEmail('holder');
+    await page.getByTestId('transfer-email').fill(holder);
+    await page.getByTestId('transfer-submit').click();
+    await page.getByText('Email sent!').waitFor();
+    await context.close();
+
+    const visitor = await browser.newContext({ locale: 'en-US', viewport: { width: 375, height: 812 } });
+    await answerAnalyticsPrompt(visitor);
+    const holderPage = await visitor.newPage();
+    await holderPage.goto(
+      service.baseUrl + (await outboxLink(service.dataDir, holder, '/transfer-managed-account')),
+    );
+    await holderPage.locator('input[name=password]').fill(PASSWORD);
+    await holderPage.getByRole('button', { name: 'Activate my account' }).click();
+    await holderPage.getByText('Account activated!').waitFor();
+    await holderPage.goto(service.baseUrl + '/login');
+    await holderPage.getByLabel('Email').fill(holder);
+    await holderPage.locator('input[name=password]').fill(PASSWORD);
+    await holderPage.getByRole('button', { name: 'Log in' }).click();
+    await holderPage.getByTestId('home-screen').waitFor({ timeout: 20_000 });
+    const me = await api('GET', '/api/users/me', undefined, await token(holder));
+    expect(me.body!.data.id).toBe(childId);
+    expect(me.body!.data.firstName).toBe('Lina');
+    expect(await statusIn(c, childId)).toBe('validated');
+    await visitor.close();
+  }, 150_000);
 });
 
 describe('a student edits his own account', () => {
