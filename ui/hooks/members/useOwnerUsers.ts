@@ -9,7 +9,7 @@ export function useOwnerUsers(
   pageSize: number,
 ) {
   const query = useInfiniteQuery({
-    queryKey: [...memberKeys.list(academyId, filters), pageSize],
+    queryKey: memberKeys.pages(academyId, filters, pageSize),
     queryFn: ({ pageParam }) =>
       usersApi.getAcademyUsers(academyId!, { ...filters, page: pageParam, limit: pageSize }),
     initialPageParam: 1,
