@@ -13,13 +13,17 @@ import { Route as appRouteRouteImport } from './(app)/route'
 import { Route as authRouteRouteImport } from './(auth)/route'
 import { Route as AddressFormRouteImport } from './address-form'
 import { Route as CreateAcademyRouteImport } from './create-academy'
+import { Route as EditProfileRouteImport } from './edit-profile'
 import { Route as GooglePlacesSearchRouteImport } from './google-places-search'
 import { Route as GraduationFormRouteImport } from './graduation-form'
 import { Route as ImageCropperRouteImport } from './image-cropper'
 import { Route as JoinAcademyRouteImport } from './join-academy'
 import { Route as MfaDisableRouteImport } from './mfa-disable'
 import { Route as MfaSetupRouteImport } from './mfa-setup'
+import { Route as TransferAccountModalRouteImport } from './transfer-account-modal'
+import { Route as UserFormRouteImport } from './user-form'
 import { Route as WeightInfoRouteImport } from './weight-info'
+import { Route as appOwnerRouteRouteImport } from './(app)/owner/route'
 import { Route as authConfirmEmailUpdateRouteImport } from './(auth)/confirm-email-update'
 import { Route as authForgotPasswordRouteImport } from './(auth)/forgot-password'
 import { Route as authLoginRouteImport } from './(auth)/login'
@@ -36,8 +40,11 @@ import { Route as AddressSelectorManageRouteImport } from './address-selector/ma
 import { Route as apptabsIndexRouteImport } from './(app)/(tabs)/index'
 import { Route as apptabsDesignRouteImport } from './(app)/(tabs)/design'
 import { Route as apptabsProfilRouteImport } from './(app)/(tabs)/profil'
+import { Route as appOwnerIndexRouteImport } from './(app)/owner/index'
 import { Route as appOwnerAcademyEditRouteImport } from './(app)/owner/academy-edit'
 import { Route as appOwnerPublicPageRouteImport } from './(app)/owner/public-page'
+import { Route as appOwnerUsersRouteImport } from './(app)/owner/users'
+import { Route as appProfileIdRouteImport } from './(app)/profile/$id'
 import { Route as appOwnerAddressesIndexRouteImport } from './(app)/owner/addresses/index'
 import { Route as appOwnerAddressesIdRouteImport } from './(app)/owner/addresses/$id'
 
@@ -57,6 +64,11 @@ const AddressFormRoute = AddressFormRouteImport.update({
 const CreateAcademyRoute = CreateAcademyRouteImport.update({
   id: '/create-academy',
   path: '/create-academy',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const EditProfileRoute = EditProfileRouteImport.update({
+  id: '/edit-profile',
+  path: '/edit-profile',
   getParentRoute: () => rootRouteImport,
 } as any)
 const GooglePlacesSearchRoute = GooglePlacesSearchRouteImport.update({
@@ -89,10 +101,25 @@ const MfaSetupRoute = MfaSetupRouteImport.update({
   path: '/mfa-setup',
   getParentRoute: () => rootRouteImport,
 } as any)
+const TransferAccountModalRoute = TransferAccountModalRouteImport.update({
+  id: '/transfer-account-modal',
+  path: '/transfer-account-modal',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const UserFormRoute = UserFormRouteImport.update({
+  id: '/user-form',
+  path: '/user-form',
+  getParentRoute: () => rootRouteImport,
+} as any)
 const WeightInfoRoute = WeightInfoRouteImport.update({
   id: '/weight-info',
   path: '/weight-info',
   getParentRoute: () => rootRouteImport,
+} as any)
+const appOwnerRouteRoute = appOwnerRouteRouteImport.update({
+  id: '/owner',
+  path: '/owner',
+  getParentRoute: () => appRouteRoute,
 } as any)
 const authConfirmEmailUpdateRoute = authConfirmEmailUpdateRouteImport.update({
   id: '/confirm-email-update',
@@ -175,38 +202,57 @@ const apptabsProfilRoute = apptabsProfilRouteImport.update({
   path: '/profil',
   getParentRoute: () => appRouteRoute,
 } as any)
+const appOwnerIndexRoute = appOwnerIndexRouteImport.update({
+  id: '/',
+  path: '/',
+  getParentRoute: () => appOwnerRouteRoute,
+} as any)
 const appOwnerAcademyEditRoute = appOwnerAcademyEditRouteImport.update({
-  id: '/owner/academy-edit',
-  path: '/owner/academy-edit',
-  getParentRoute: () => appRouteRoute,
+  id: '/academy-edit',
+  path: '/academy-edit',
+  getParentRoute: () => appOwnerRouteRoute,
 } as any)
 const appOwnerPublicPageRoute = appOwnerPublicPageRouteImport.update({
-  id: '/owner/public-page',
-  path: '/owner/public-page',
+  id: '/public-page',
+  path: '/public-page',
+  getParentRoute: () => appOwnerRouteRoute,
+} as any)
+const appOwnerUsersRoute = appOwnerUsersRouteImport.update({
+  id: '/users',
+  path: '/users',
+  getParentRoute: () => appOwnerRouteRoute,
+} as any)
+const appProfileIdRoute = appProfileIdRouteImport.update({
+  id: '/profile/$id',
+  path: '/profile/$id',
   getParentRoute: () => appRouteRoute,
 } as any)
 const appOwnerAddressesIndexRoute = appOwnerAddressesIndexRouteImport.update({
-  id: '/owner/addresses/',
-  path: '/owner/addresses/',
-  getParentRoute: () => appRouteRoute,
+  id: '/addresses/',
+  path: '/addresses/',
+  getParentRoute: () => appOwnerRouteRoute,
 } as any)
 const appOwnerAddressesIdRoute = appOwnerAddressesIdRouteImport.update({
-  id: '/owner/addresses/$id',
-  path: '/owner/addresses/$id',
-  getParentRoute: () => appRouteRoute,
+  id: '/addresses/$id',
+  path: '/addresses/$id',
+  getParentRoute: () => appOwnerRouteRoute,
 } as any)
 
 export interface FileRoutesByFullPath {
   '/': typeof apptabsIndexRoute
   '/address-form': typeof AddressFormRoute
   '/create-academy': typeof CreateAcademyRoute
+  '/edit-profile': typeof EditProfileRoute
   '/google-places-search': typeof GooglePlacesSearchRoute
   '/graduation-form': typeof GraduationFormRoute
   '/image-cropper': typeof ImageCropperRoute
   '/join-academy': typeof JoinAcademyRoute
   '/mfa-disable': typeof MfaDisableRoute
   '/mfa-setup': typeof MfaSetupRoute
+  '/transfer-account-modal': typeof TransferAccountModalRoute
+  '/user-form': typeof UserFormRoute
   '/weight-info': typeof WeightInfoRoute
+  '/owner': typeof appOwnerRouteRouteWithChildren
   '/confirm-email-update': typeof authConfirmEmailUpdateRoute
   '/forgot-password': typeof authForgotPasswordRoute
   '/login': typeof authLoginRoute
@@ -224,6 +270,9 @@ export interface FileRoutesByFullPath {
   '/profil': typeof apptabsProfilRoute
   '/owner/academy-edit': typeof appOwnerAcademyEditRoute
   '/owner/public-page': typeof appOwnerPublicPageRoute
+  '/owner/users': typeof appOwnerUsersRoute
+  '/profile/$id': typeof appProfileIdRoute
+  '/owner/': typeof appOwnerIndexRoute
   '/owner/addresses/$id': typeof appOwnerAddressesIdRoute
   '/owner/addresses/': typeof appOwnerAddressesIndexRoute
 }
@@ -231,12 +280,15 @@ export interface FileRoutesByTo {
   '/': typeof apptabsIndexRoute
   '/address-form': typeof AddressFormRoute
   '/create-academy': typeof CreateAcademyRoute
+  '/edit-profile': typeof EditProfileRoute
   '/google-places-search': typeof GooglePlacesSearchRoute
   '/graduation-form': typeof GraduationFormRoute
   '/image-cropper': typeof ImageCropperRoute
   '/join-academy': typeof JoinAcademyRoute
   '/mfa-disable': typeof MfaDisableRoute
   '/mfa-setup': typeof MfaSetupRoute
+  '/transfer-account-modal': typeof TransferAccountModalRoute
+  '/user-form': typeof UserFormRoute
   '/weight-info': typeof WeightInfoRoute
   '/confirm-email-update': typeof authConfirmEmailUpdateRoute
   '/forgot-password': typeof authForgotPasswordRoute
@@ -255,6 +307,9 @@ export interface FileRoutesByTo {
   '/profil': typeof apptabsProfilRoute
   '/owner/academy-edit': typeof appOwnerAcademyEditRoute
   '/owner/public-page': typeof appOwnerPublicPageRoute
+  '/owner/users': typeof appOwnerUsersRoute
+  '/profile/$id': typeof appProfileIdRoute
+  '/owner': typeof appOwnerIndexRoute
   '/owner/addresses/$id': typeof appOwnerAddressesIdRoute
   '/owner/addresses': typeof appOwnerAddressesIndexRoute
 }
@@ -264,13 +319,17 @@ export interface FileRoutesById {
   '/(auth)': typeof authRouteRouteWithChildren
   '/address-form': typeof AddressFormRoute
   '/create-academy': typeof CreateAcademyRoute
+  '/edit-profile': typeof EditProfileRoute
   '/google-places-search': typeof GooglePlacesSearchRoute
   '/graduation-form': typeof GraduationFormRoute
   '/image-cropper': typeof ImageCropperRoute
   '/join-academy': typeof JoinAcademyRoute
   '/mfa-disable': typeof MfaDisableRoute
   '/mfa-setup': typeof MfaSetupRoute
+  '/transfer-account-modal': typeof TransferAccountModalRoute
+  '/user-form': typeof UserFormRoute
   '/weight-info': typeof WeightInfoRoute
+  '/(app)/owner': typeof appOwnerRouteRouteWithChildren
   '/(auth)/confirm-email-update': typeof authConfirmEmailUpdateRoute
   '/(auth)/forgot-password': typeof authForgotPasswordRoute
   '/(auth)/login': typeof authLoginRoute
@@ -288,7 +347,10 @@ export interface FileRoutesById {
   '/(app)/(tabs)/profil': typeof apptabsProfilRoute
   '/(app)/owner/academy-edit': typeof appOwnerAcademyEditRoute
   '/(app)/owner/public-page': typeof appOwnerPublicPageRoute
+  '/(app)/owner/users': typeof appOwnerUsersRoute
+  '/(app)/profile/$id': typeof appProfileIdRoute
   '/(app)/(tabs)/': typeof apptabsIndexRoute
+  '/(app)/owner/': typeof appOwnerIndexRoute
   '/(app)/owner/addresses/$id': typeof appOwnerAddressesIdRoute
   '/(app)/owner/addresses/': typeof appOwnerAddressesIndexRoute
 }
@@ -298,13 +360,17 @@ export interface FileRouteTypes {
     | '/'
     | '/address-form'
     | '/create-academy'
+    | '/edit-profile'
     | '/google-places-search'
     | '/graduation-form'
     | '/image-cropper'
     | '/join-academy'
     | '/mfa-disable'
     | '/mfa-setup'
+    | '/transfer-account-modal'
+    | '/user-form'
     | '/weight-info'
+    | '/owner'
     | '/confirm-email-update'
     | '/forgot-password'
     | '/login'
@@ -322,6 +388,9 @@ export interface FileRouteTypes {
     | '/profil'
     | '/owner/academy-edit'
     | '/owner/public-page'
+    | '/owner/users'
+    | '/profile/$id'
+    | '/owner/'
     | '/owner/addresses/$id'
     | '/owner/addresses/'
   fileRoutesByTo: FileRoutesByTo
@@ -329,12 +398,15 @@ export interface FileRouteTypes {
     | '/'
     | '/address-form'
     | '/create-academy'
+    | '/edit-profile'
     | '/google-places-search'
     | '/graduation-form'
     | '/image-cropper'
     | '/join-academy'
     | '/mfa-disable'
     | '/mfa-setup'
+    | '/transfer-account-modal'
+    | '/user-form'
     | '/weight-info'
     | '/confirm-email-update'
     | '/forgot-password'
@@ -353,6 +425,9 @@ export interface FileRouteTypes {
     | '/profil'
     | '/owner/academy-edit'
     | '/owner/public-page'
+    | '/owner/users'
+    | '/profile/$id'
+    | '/owner'
     | '/owner/addresses/$id'
     | '/owner/addresses'
   id:
@@ -361,13 +436,17 @@ export interface FileRouteTypes {
     | '/(auth)'
     | '/address-form'
     | '/create-academy'
+    | '/edit-profile'
     | '/google-places-search'
     | '/graduation-form'
     | '/image-cropper'
     | '/join-academy'
     | '/mfa-disable'
     | '/mfa-setup'
+    | '/transfer-account-modal'
+    | '/user-form'
     | '/weight-info'
+    | '/(app)/owner'
     | '/(auth)/confirm-email-update'
     | '/(auth)/forgot-password'
     | '/(auth)/login'
@@ -385,7 +464,10 @@ export interface FileRouteTypes {
     | '/(app)/(tabs)/profil'
     | '/(app)/owner/academy-edit'
     | '/(app)/owner/public-page'
+    | '/(app)/owner/users'
+    | '/(app)/profile/$id'
     | '/(app)/(tabs)/'
+    | '/(app)/owner/'
     | '/(app)/owner/addresses/$id'
     | '/(app)/owner/addresses/'
   fileRoutesById: FileRoutesById
@@ -395,12 +477,15 @@ export interface RootRouteChildren {
   authRouteRoute: typeof authRouteRouteWithChildren
   AddressFormRoute: typeof AddressFormRoute
   CreateAcademyRoute: typeof CreateAcademyRoute
+  EditProfileRoute: typeof EditProfileRoute
   GooglePlacesSearchRoute: typeof GooglePlacesSearchRoute
   GraduationFormRoute: typeof GraduationFormRoute
   ImageCropperRoute: typeof ImageCropperRoute
   JoinAcademyRoute: typeof JoinAcademyRoute
   MfaDisableRoute: typeof MfaDisableRoute
   MfaSetupRoute: typeof MfaSetupRoute
+  TransferAccountModalRoute: typeof TransferAccountModalRoute
+  UserFormRoute: typeof UserFormRoute
   WeightInfoRoute: typeof WeightInfoRoute
   AddressSelectorManageRoute: typeof AddressSelectorManageRoute
   AddressSelectorIndexRoute: typeof AddressSelectorIndexRoute
@@ -434,6 +519,13 @@ declare module '@tanstack/react-router' {
       path: '/create-academy'
       fullPath: '/create-academy'
       preLoaderRoute: typeof CreateAcademyRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/edit-profile': {
+      id: '/edit-profile'
+      path: '/edit-profile'
+      fullPath: '/edit-profile'
+      preLoaderRoute: typeof EditProfileRouteImport
       parentRoute: typeof rootRouteImport
     }
     '/google-places-search': {
@@ -478,12 +570,33 @@ declare module '@tanstack/react-router' {
       preLoaderRoute: typeof MfaSetupRouteImport
       parentRoute: typeof rootRouteImport
     }
+    '/transfer-account-modal': {
+      id: '/transfer-account-modal'
+      path: '/transfer-account-modal'
+      fullPath: '/transfer-account-modal'
+      preLoaderRoute: typeof TransferAccountModalRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/user-form': {
+      id: '/user-form'
+      path: '/user-form'
+      fullPath: '/user-form'
+      preLoaderRoute: typeof UserFormRouteImport
+      parentRoute: typeof rootRouteImport
+    }
     '/weight-info': {
       id: '/weight-info'
       path: '/weight-info'
       fullPath: '/weight-info'
       preLoaderRoute: typeof WeightInfoRouteImport
       parentRoute: typeof rootRouteImport
+    }
+    '/(app)/owner': {
+      id: '/(app)/owner'
+      path: '/owner'
+      fullPath: '/owner'
+      preLoaderRoute: typeof appOwnerRouteRouteImport
+      parentRoute: typeof appRouteRoute
     }
     '/(auth)/confirm-email-update': {
       id: '/(auth)/confirm-email-update'
@@ -597,55 +710,94 @@ declare module '@tanstack/react-router' {
       preLoaderRoute: typeof apptabsProfilRouteImport
       parentRoute: typeof appRouteRoute
     }
+    '/(app)/owner/': {
+      id: '/(app)/owner/'
+      path: '/'
+      fullPath: '/owner/'
+      preLoaderRoute: typeof appOwnerIndexRouteImport
+      parentRoute: typeof appOwnerRouteRoute
+    }
     '/(app)/owner/academy-edit': {
       id: '/(app)/owner/academy-edit'
-      path: '/owner/academy-edit'
+      path: '/academy-edit'
       fullPath: '/owner/academy-edit'
       preLoaderRoute: typeof appOwnerAcademyEditRouteImport
-      parentRoute: typeof appRouteRoute
+      parentRoute: typeof appOwnerRouteRoute
     }
     '/(app)/owner/public-page': {
       id: '/(app)/owner/public-page'
-      path: '/owner/public-page'
+      path: '/public-page'
       fullPath: '/owner/public-page'
       preLoaderRoute: typeof appOwnerPublicPageRouteImport
+      parentRoute: typeof appOwnerRouteRoute
+    }
+    '/(app)/owner/users': {
+      id: '/(app)/owner/users'
+      path: '/users'
+      fullPath: '/owner/users'
+      preLoaderRoute: typeof appOwnerUsersRouteImport
+      parentRoute: typeof appOwnerRouteRoute
+    }
+    '/(app)/profile/$id': {
+      id: '/(app)/profile/$id'
+      path: '/profile/$id'
+      fullPath: '/profile/$id'
+      preLoaderRoute: typeof appProfileIdRouteImport
       parentRoute: typeof appRouteRoute
     }
     '/(app)/owner/addresses/': {
       id: '/(app)/owner/addresses/'
-      path: '/owner/addresses'
+      path: '/addresses'
       fullPath: '/owner/addresses/'
       preLoaderRoute: typeof appOwnerAddressesIndexRouteImport
-      parentRoute: typeof appRouteRoute
+      parentRoute: typeof appOwnerRouteRoute
     }
     '/(app)/owner/addresses/$id': {
       id: '/(app)/owner/addresses/$id'
-      path: '/owner/addresses/$id'
+      path: '/addresses/$id'
       fullPath: '/owner/addresses/$id'
       preLoaderRoute: typeof appOwnerAddressesIdRouteImport
-      parentRoute: typeof appRouteRoute
+      parentRoute: typeof appOwnerRouteRoute
     }
   }
 }
 
-interface appRouteRouteChildren {
-  apptabsDesignRoute: typeof apptabsDesignRoute
-  apptabsProfilRoute: typeof apptabsProfilRoute
+interface appOwnerRouteRouteChildren {
   appOwnerAcademyEditRoute: typeof appOwnerAcademyEditRoute
   appOwnerPublicPageRoute: typeof appOwnerPublicPageRoute
-  apptabsIndexRoute: typeof apptabsIndexRoute
+  appOwnerUsersRoute: typeof appOwnerUsersRoute
+  appOwnerIndexRoute: typeof appOwnerIndexRoute
   appOwnerAddressesIdRoute: typeof appOwnerAddressesIdRoute
   appOwnerAddressesIndexRoute: typeof appOwnerAddressesIndexRoute
 }
 
-const appRouteRouteChildren: appRouteRouteChildren = {
-  apptabsDesignRoute: apptabsDesignRoute,
-  apptabsProfilRoute: apptabsProfilRoute,
+const appOwnerRouteRouteChildren: appOwnerRouteRouteChildren = {
   appOwnerAcademyEditRoute: appOwnerAcademyEditRoute,
   appOwnerPublicPageRoute: appOwnerPublicPageRoute,
-  apptabsIndexRoute: apptabsIndexRoute,
+  appOwnerUsersRoute: appOwnerUsersRoute,
+  appOwnerIndexRoute: appOwnerIndexRoute,
   appOwnerAddressesIdRoute: appOwnerAddressesIdRoute,
   appOwnerAddressesIndexRoute: appOwnerAddressesIndexRoute,
+}
+
+const appOwnerRouteRouteWithChildren = appOwnerRouteRoute._addFileChildren(
+  appOwnerRouteRouteChildren,
+)
+
+interface appRouteRouteChildren {
+  appOwnerRouteRoute: typeof appOwnerRouteRouteWithChildren
+  apptabsDesignRoute: typeof apptabsDesignRoute
+  apptabsProfilRoute: typeof apptabsProfilRoute
+  appProfileIdRoute: typeof appProfileIdRoute
+  apptabsIndexRoute: typeof apptabsIndexRoute
+}
+
+const appRouteRouteChildren: appRouteRouteChildren = {
+  appOwnerRouteRoute: appOwnerRouteRouteWithChildren,
+  apptabsDesignRoute: apptabsDesignRoute,
+  apptabsProfilRoute: apptabsProfilRoute,
+  appProfileIdRoute: appProfileIdRoute,
+  apptabsIndexRoute: apptabsIndexRoute,
 }
 
 const appRouteRouteWithChildren = appRouteRoute._addFileChildren(
@@ -689,12 +841,15 @@ const rootRouteChildren: RootRouteChildren = {
   authRouteRoute: authRouteRouteWithChildren,
   AddressFormRoute: AddressFormRoute,
   CreateAcademyRoute: CreateAcademyRoute,
+  EditProfileRoute: EditProfileRoute,
   GooglePlacesSearchRoute: GooglePlacesSearchRoute,
   GraduationFormRoute: GraduationFormRoute,
   ImageCropperRoute: ImageCropperRoute,
   JoinAcademyRoute: JoinAcademyRoute,
   MfaDisableRoute: MfaDisableRoute,
   MfaSetupRoute: MfaSetupRoute,
+  TransferAccountModalRoute: TransferAccountModalRoute,
+  UserFormRoute: UserFormRoute,
   WeightInfoRoute: WeightInfoRoute,
   AddressSelectorManageRoute: AddressSelectorManageRoute,
   AddressSelectorIndexRoute: AddressSelectorIndexRoute,

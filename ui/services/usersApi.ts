@@ -173,6 +173,24 @@ export const usersApi = {
     return data;
   },
 
+  async getManagedUserPresignedPhotoUrl(academyId: number, userId: number): Promise<PresignedUpload> {
+    const { data } = await apiClient.post(`/api/academies/${academyId}/users/${userId}/photo/presign`);
+    return readPresignedUpload(data);
+  },
+
+  async saveManagedUserProfilePhoto(
+    academyId: number,
+    userId: number,
+    photoId: number | string,
+  ): Promise<User> {
+    const { data } = await apiClient.post(`/api/academies/${academyId}/users/${userId}/photo`, { photoId });
+    return userOfAnswer(data);
+  },
+
+  async deleteManagedUserProfilePhoto(academyId: number, userId: number): Promise<void> {
+    await apiClient.delete(`/api/academies/${academyId}/users/${userId}/photo`);
+  },
+
   async getInactiveUsers(academyId: number, days = 30, page = 1, perPage = 20): Promise<InactiveMemberPage> {
     const { data } = await apiClient.get(`/api/academies/${academyId}/users/inactive`, {
       params: { days, page, per_page: perPage },

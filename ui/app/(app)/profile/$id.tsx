@@ -1,0 +1,179 @@
+import { Avatar, Badge, Button, Center, Group, Loader, Paper, Stack, Text, Title } from '@mantine/core';
+import { createFileRoute, useRouter } from '@tanstack/react-router';
+import { useTranslation } from 'react-i18next';
+import { ManagedMemberPhoto } from '@/components/members/ManagedMemberPhoto';
+import { membershipIn, statusKey } from '@/components/members/MemberRow';
+import { smsLinkFor, whatsappLinkFor } from '@/components/members/contactLinks';
+import { useBeltLabel } from '@/hooks/grades/useGrades';
+import { useDeleteManagedUser } from '@/hooks/members/useManagedMembers';
+import { useMember } from '@/hooks/members/useMember';
+import { showAlert } from '@/lib/alerts';
+import { mailLinkFor, openLink, phoneLinkFor } from '@/lib/externalLinks';
+import { useIsAcademyManager, useIsAcademyOwner } from '@/stores/profileRoles';
+import { useActiveAcademyId } from '@/stores/profileStore';
+
+interface ProfileSearch {
+  layout?: 'owner';
+}
+
+export const Route = createFileRoute('/(app)/profile/$id')({
+  validateSearch: (search: Record<string, unknown>): ProfileSearch =>
+    search.layout === 'owner' ? { layout: 'owner' } : {},
+  component: MemberProfile,
+});
+
+/** A member as the people who run his academy see him, opened from any list. */
+function MemberProfile() {
+  const { t } = useTranslation(['profile', 'common']);
+  const { id } = Route.useParams();
+  const userId = Number(id);
+  const member = useMember(Number.isInteger(userId) && userId > 0 ? userId : null);
+  const academyId = useActiveAcademyId();
+  const isOwner = useIsAcademyOwner();
+  const isManager = useIsAcademyManager();
+  const beltLabel = useBeltLabel();
+  const router = useRouter();
+  const removeManaged = useDeleteManagedUser();
+
+  if (member.isLoading)
+    return (
+      <Center p="xl">
+        <Loader />
+      </Center>
+    );
+  const user = member.data;
+  if (!user)
+    return (
+      <Center p="xl">
+        <Stack align="center" gap={4}>
+          <Title order={3}>{t('userProfile.notFound.title')}</Title>
+          <Text c="dimmed">{t('userProfile.notFound.message')}</Text>
+        </Stack>
+      </Center>
+    );
+
+  const entry = membershipIn(user, academyId);
+  const managedHere = isOwner && academyId !== null && entry?.status === 'owner_managed';
+  const shortName = `${user.firstName} ${user.lastName?.[0] ?? ''}.`.trim();
+
+  // Two confirmations; the second waits for the first to close.
+  const deleteManaged = () => {
+    const base = 'userProfile.alerts.deleteManagedUser';
+    const name = `${user.firstName} ${user.lastName}`;
+    showAlert({
+      title: t(`${base}.title`),
+      message: t(`${base}.message`, { name }),
+      buttons: [
+        { text: t('common:buttons.cancel'), style: 'cancel' },
+        {
+          text: t(`${base}.continue`),
+          style: 'destructive',
+          onPress: () =>
+            setTimeout(() =>
+              showAlert({
+                title: t(`${base}.confirmTitle`),
+                message: t(`${base}.confirmMessage`, { name }),
+                buttons: [
+                  { text: t(`${base}.confirmCancel`), style: 'cancel' },
+                  {
+                    text: t(`${base}.confirmDelete`),
+                    style: 'destructive',
+                    onPress: () =>
+                      removeManaged.mutate(
+                        { academyId: academyId!, userId: user.id },
+                        {
+                          onSuccess: () => void router.navigate({ to: '/owner/users' as '/', replace: true }),
+                          onError: () =>
+                            showAlert({ title: t(`${base}.errorTitle`), message: t(`${base}.errorMessage`) }),
+                        },
+                      ),
+                  },
+                ],
+              }),
+            ),
+        },
+      ],
+    });
+  };
+  const fullName =
+    isOwner || isManager
+      ? `${user.firstName} ${user.lastName}`
+      : `${user.firstName} ${user.lastName?.[0] ?? ''}.`;
+  const phone = user.phoneNumber ?? '';
+  const links = [
+    isManager && phone ? { key: 'whatsapp', url: whatsappLinkFor(phone) } : null,
+    isManager && phone ? { key: 'sms', url: smsLinkFor(phone) } : null,
+    isOwner && phone ? { key: 'call', url: phoneLinkFor(phone) } : null,
+    isOwner && user.email ? { key: 'email', url: mailLinkFor(user.email) } : null,
+  ].filter((link): link is { key: string; url: string } => Boolean(link?.url));
+
+  return (
+    <Stack p="lg" gap="md" maw={760} mx="auto" w="100%" data-testid="member-profile">
+      <Group wrap="nowrap">
+        {managedHere ? (
+          <ManagedMemberPhoto academyId={academyId} user={user} />
+        ) : (
+          <Avatar src={user.profilePictureUrl ?? undefined} size={72} radius="xl">
+            {`${user.firstName?.[0] ?? ''}${user.lastName?.[0] ?? ''}`}
+          </Avatar>
+        )}
+        <Stack gap={4}>
+          <Title order={2}>{fullName}</Title>
+          <Group gap={6}>
+            {user.beltColor && (
+              <Badge variant="light">{t('userProfile.beltBadge', { belt: beltLabel(user.beltColor) })}</Badge>
+            )}
+            {entry && (
+              <Badge variant="outline" data-testid="member-status">
+                {t(`common:userItem.status.${statusKey(entry.status)}`)}
+              </Badge>
+            )}
+          </Group>
+        </Stack>
+      </Group>
+      {links.length > 0 && (
+        <Group gap="xs">
+          {links.map((link) => (
+            <Button key={link.key} variant="light" size="xs" onClick={() => openLink(link.url)}>
+              {t(`userProfile.contactButtons.${link.key}`)}
+            </Button>
+          ))}
+        </Group>
+      )}
+      {managedHere && (
+        <Paper withBorder p="md" radius="md" data-testid="managed-card">
+          <Text fw={600}>{t('userProfile.managedAccount.title')}</Text>
+          <Text size="sm" c="dimmed" mb="sm">
+            {t('userProfile.managedAccount.description')}
+          </Text>
+          <Group gap="xs">
+            <Button
+              variant="light"
+              onClick={() =>
+                void router.navigate({ to: '/user-form' as '/', search: { userId: user.id } as never })
+              }
+              data-testid="managed-edit"
+            >
+              {t('userProfile.managedAccount.editProfile')}
+            </Button>
+            <Button
+              variant="light"
+              onClick={() =>
+                void router.navigate({
+                  to: '/transfer-account-modal' as '/',
+                  search: { userId: user.id, academyId, userName: shortName } as never,
+                })
+              }
+              data-testid="managed-transfer"
+            >
+              {t('userProfile.managedAccount.transfer')}
+            </Button>
+            <Button color="red" variant="outline" onClick={deleteManaged} data-testid="managed-delete">
+              {t('userProfile.managedAccount.delete')}
+            </Button>
+          </Group>
+        </Paper>
+      )}
+    </Stack>
+  );
+}

@@ -1,0 +1,351 @@
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, readdirSync, readFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import type { Browser, BrowserContext, Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { newEmail } from './support/accounts';
+import { outboxLink } from './support/outbox';
+import { serviceApi } from './support/api';
+import { launchBrowser } from './support/browser';
+import { serviceBinary, startService, type TestService } from './support/service';
+import { answerAnalyticsPrompt } from './support/session';
+
+const PASSWORD = 'Members-test1!';
+const SHOTS = path.join(tmpdir(), 'dojova-members-shots');
+
+let service: TestService;
+let browser: Browser;
+const api = serviceApi(() => service);
+
+async function signUp(tag: string, firstName: string, beltColor: string) {
+  const email = newEmail(tag);
+  const created = await api('POST', '/api/auth/signup', {
+    firstName,
+    lastname: 'Tanaka',
+    email,
+    password: PASSWORD,
+    birthday: '1995-06-01',
+    beltColor,
+    gender: 'male',
+    category: 'student',
+  });
+  expect(created.status).toBe(201);
+  return { email, id: created.body!.data.id as number };
+}
+
+async function token(email: string): Promise<string> {
+  const answer = await api('POST', '/api/auth/login', { login: email, password: PASSWORD });
+  expect(answer.status).toBe(200);
+  return answer.body!.data.access_token as string;
+}
+
+/** The 6-digit code of the newest mail to `to` that carries one. */
+async function outboxCode(to: string): Promise<string> {
+  const dir = path.join(service.dataDir, 'outbox');
+  const deadline = Date.now() + 5000;
+  for (;;) {
+    let found = '';
+    for (const file of readdirSync(dir)
+      .filter((name) => name.endsWith('.eml'))
+      .sort()) {
+      const text = readFileSync(path.join(dir, file), 'utf8');
+      if (!text.includes(`To: ${to}`)) continue;
+      const match = /(?:^|\D)(\d{6})(?:\D|$)/m.exec(text.slice(text.indexOf('\r\n\r\n')));
+      if (match) found = match[1]!;
+    }
+    if (found) return found;
+    if (Date.now() > deadline) throw new Error(`no code was e-mailed to ${to}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+interface Club {
+  id: number;
+  code: string;
+  owner: { email: string; id: number };
+  ownerToken: string;
+}
+
+/** An academy approved by an administrator, with the members the roster tests need. */
+async function club(): Promise<Club> {
+  const owner = await signUp('owner', 'Olga', 'Black');
+  const ownerToken = await token(owner.email);
+  const draft = await api(
+    'POST',
+    '/api/academies/draft',
+    {
+      name: 'Riverside Grappling',
+      size: '10-50',
+      website: 'https://riverside.example',
+      addresses: [
+        {
+          name: 'Dojo',
+          place_id: 'MANUAL_1',
+          formatted_address: '1 Rue du Port, 29200 Brest',
+          is_primary: true,
+        },
+      ],
+    },
+    ownerToken,
+  );
+  expect(draft.status).toBe(201);
+  const id = draft.body!.data.id as number;
+  const adminEmail = newEmail('admin');
+  execFileSync(
+    serviceBinary,
+    ['admin', 'create', '--data-dir', service.dataDir, '--email', adminEmail, '--password', PASSWORD],
+    { stdio: 'ignore' },
+  );
+  expect(
+    (await api('POST', `/api/academies/draft/${id}/validate`, undefined, await token(adminEmail))).status,
+  ).toBe(200);
+  const code = (await api('GET', `/api/academies/${id}`, undefined, ownerToken)).body!.data
+    .join_code as string;
+  return { id, code, owner, ownerToken };
+}
+
+/** Joins by code; `then` runs the owner's transitions on the new membership. */
+async function member(c: Club, firstName: string, belt: string, then: string[]) {
+  const who = await signUp(firstName.toLowerCase(), firstName, belt);
+  expect((await api('POST', '/api/academies/join', { code: c.code }, await token(who.email))).status).toBe(
+    201,
+  );
+  for (const op of then)
+    expect(
+      (await api('PUT', `/api/academies/${c.id}/users/${who.id}/${op}`, undefined, c.ownerToken)).status,
+    ).toBe(200);
+  return who;
+}
+
+async function signedIn(
+  email: string,
+  width: number,
+  height: number,
+): Promise<{ context: BrowserContext; page: Page }> {
+  const context = await browser.newContext({ locale: 'en-US', viewport: { width, height } });
+  await answerAnalyticsPrompt(context);
+  const page = await context.newPage();
+  await page.goto(service.baseUrl + '/login');
+  await page.getByLabel('Email').fill(email);
+  await page.locator('input[name=password]').fill(PASSWORD);
+  await page.getByRole('button', { name: 'Log in' }).click();
+  await page.getByTestId('home-screen').waitFor({ timeout: 20_000 });
+  return { context, page };
+}
+
+const statusIn = async (c: Club, userId: number) => {
+  const list = await api('GET', `/api/academies/${c.id}/users?limit=1000`, undefined, c.ownerToken);
+  const entry = (list.body!.data as { id: number; user_roles: { status: string }[] }[]).find(
+    (u) => u.id === userId,
+  );
+  return entry?.user_roles[0]?.status;
+};
+
+let c: Club;
+let pending: { email: string; id: number };
+let purple: { email: string; id: number };
+
+beforeAll(async () => {
+  mkdirSync(SHOTS, { recursive: true });
+  service = await startService();
+  browser = await launchBrowser();
+  c = await club();
+  pending = await member(c, 'Pedro', 'Blue', []);
+  purple = await member(c, 'Vera', 'Purple', ['validate']);
+  await member(c, 'Bruno', 'Blue', ['validate', 'block']);
+  await member(c, 'Ana', 'Blue', ['validate']);
+}, 120_000);
+
+afterAll(async () => {
+  await browser?.close();
+  await service?.stop();
+});
+
+describe('the owner runs his roster', () => {
+  it('filters by status and belt, then validates a pending member from "Actions required"', async () => {
+    const { context, page } = await signedIn(c.owner.email, 1300, 900);
+    await page.goto(service.baseUrl + '/owner');
+    const action = page.getByTestId('owner-action-pendingApproval');
+    await action.waitFor();
+    expect(await action.textContent()).toContain('1 member waiting');
+
+    await page.getByTestId('owner-menu-users').click();
+    await page.getByTestId('member-list').waitFor();
+    await page.getByText('5 users').waitFor();
+    await page.getByTestId('filter-button').click();
+    await page.getByTestId('status-validated').dispatchEvent('click');
+    await page.getByText('3 users').waitFor(); // the owner, Vera and Ana
+    await page.getByTestId('belt-filter').click();
+    await page.getByRole('option', { name: 'Purple' }).click();
+    await page.getByText('1 user', { exact: true }).waitFor();
+    expect(await page.getByTestId('filter-count').textContent()).toBe('2');
+    await page.getByTestId(`member-${purple.id}`).waitFor();
+    await page.keyboard.press('Escape');
+    await page.screenshot({ path: path.join(SHOTS, 'roster-1300.png'), fullPage: true });
+
+    await page.goto(service.baseUrl + '/owner');
+    await page.getByTestId('owner-action-pendingApproval').click();
+    await page.getByRole('heading', { name: 'Membership validation' }).waitFor();
+    const row = page.getByTestId(`member-${pending.id}`);
+    await row.getByTestId('validate').click();
+    await page.getByRole('dialog').getByRole('button', { name: 'Validate', exact: true }).click();
+    await page.getByText('Pedro has been successfully validated.').waitFor();
+    expect(await statusIn(c, pending.id)).toBe('validated');
+    await context.close();
+  }, 90_000);
+
+  it('shows the roster on a phone', async () => {
+    const { context, page } = await signedIn(c.owner.email, 375, 812);
+    await page.goto(service.baseUrl + '/owner');
+    await page.getByTestId('owner-menu').waitFor();
+    await page.getByTestId('owner-menu-users').click();
+    await page.getByTestId('member-list').waitFor();
+    await page.screenshot({ path: path.join(SHOTS, 'roster-375.png'), fullPage: true });
+    await context.close();
+  }, 60_000);
+});
+
+/** A landscape test picture drawn by the browser. */
+async function testPicture(page: Page): Promise<Buffer> {
+  const dataUrl = await page.evaluate(() => {
+    const canvas = document.createElement('canvas');
+    canvas.width = 600;
+    canvas.height = 400;
+    const context = canvas.getContext('2d')!;
+    context.fillStyle = '#0a7d2c';
+    context.fillRect(0, 0, 600, 400);
+    return canvas.toDataURL('image/png');
+  });
+  return Buffer.from(dataUrl.split(',')[1]!, 'base64');
+}
+
+describe('a managed child', () => {
+  it('is created with a photo and handed over to the holder of an address', async () => {
+    const { context, page } = await signedIn(c.owner.email, 1300, 900);
+    await page.goto(service.baseUrl + '/owner/users');
+    await page.getByTestId('new-member').click();
+    await page.getByTestId('managed-form').waitFor();
+    await page.getByTestId('managed-save').click();
+    await page.getByText('First name is required').waitFor();
+    await page.getByTestId('managed-firstName').fill('Lina');
+    await page.getByTestId('managed-lastName').fill('Tanaka');
+    await page.getByTestId('managed-birthday').fill('2016-04-03');
+    await page.getByTestId('managed-save').click();
+    await page.getByTestId('managed-card').waitFor();
+    const childId = Number(/\/profile\/(\d+)/.exec(page.url())![1]);
+
+    // The photo, picked, cropped and uploaded at once.
+    const picture = await testPicture(page);
+    const [chooser] = await Promise.all([
+      page.waitForEvent('filechooser'),
+      page.getByTestId('managed-photo-manager').click(),
+    ]);
+    await chooser.setFiles({ name: 'lina.png', mimeType: 'image/png', buffer: picture });
+    await page.waitForURL('**/image-cropper');
+    await expect.poll(() => page.getByRole('button', { name: 'Confirm' }).isEnabled()).toBe(true);
+    await page.getByRole('button', { name: 'Confirm' }).click();
+    await page.getByTestId('managed-card').waitFor();
+    await expect
+      .poll(
+        async () => {
+          const read = await api('GET', `/api/users/${childId}`, undefined, c.ownerToken);
+          return read.body?.data?.profilePictureUrl ?? null;
+        },
+        { timeout: 20_000 },
+      )
+      .not.toBeNull();
+
+    // The hand-over: a taken address is refused, a free one gets the activation mail.
+    await page.getByTestId('managed-transfer').click();
+    await page.getByTestId('transfer-account').waitFor();
+    await page.getByTestId('transfer-email').fill(purple.email);
+    await page.getByTestId('transfer-submit').click();
+    await page.getByText('This email is already used by another account').waitFor();
+    const holder = newEmail('holder');
+    await page.getByTestId('transfer-email').fill(holder);
+    await page.getByTestId('transfer-submit').click();
+    await page.getByText('Email sent!').waitFor();
+    await context.close();
+
+    const visitor = await browser.newContext({ locale: 'en-US', viewport: { width: 375, height: 812 } });
+    await answerAnalyticsPrompt(visitor);
+    const holderPage = await visitor.newPage();
+    await holderPage.goto(
+      service.baseUrl + (await outboxLink(service.dataDir, holder, '/transfer-managed-account')),
+    );
+    await holderPage.locator('input[name=password]').fill(PASSWORD);
+    await holderPage.getByRole('button', { name: 'Activate my account' }).click();
+    await holderPage.getByText('Account activated!').waitFor();
+    await holderPage.goto(service.baseUrl + '/login');
+    await holderPage.getByLabel('Email').fill(holder);
+    await holderPage.locator('input[name=password]').fill(PASSWORD);
+    await holderPage.getByRole('button', { name: 'Log in' }).click();
+    await holderPage.getByTestId('home-screen').waitFor({ timeout: 20_000 });
+    const me = await api('GET', '/api/users/me', undefined, await token(holder));
+    expect(me.body!.data.id).toBe(childId);
+    expect(me.body!.data.firstName).toBe('Lina');
+    expect(await statusIn(c, childId)).toBe('validated');
+    await visitor.close();
+  }, 150_000);
+});
+
+describe('a student edits his own account', () => {
+  it('saves his profile and changes his e-mail with the mailed code', async () => {
+    const student = await member(c, 'Sam', 'White', ['validate']);
+    for (const [width, height] of [
+      [375, 812],
+      [1300, 900],
+    ] as const) {
+      const { context, page } = await signedIn(student.email, width, height);
+      await page.goto(service.baseUrl + '/edit-profile');
+      await page.getByTestId('edit-profile').waitFor();
+      await page.screenshot({ path: path.join(SHOTS, `edit-profile-${width}.png`), fullPage: true });
+      await context.close();
+    }
+
+    const { context, page } = await signedIn(student.email, 375, 812);
+    await page.goto(service.baseUrl + '/edit-profile');
+    const first = page.getByTestId('field-firstName');
+    await first.fill('');
+    await page.getByTestId('save-profile').click();
+    await page.getByText('First name is required').waitFor();
+    await first.fill('Samuel');
+    await page.getByTestId('field-phoneNumber').fill('06 98 76 54 32');
+    await page.getByTestId('save-profile').click();
+    await page.getByRole('dialog').getByText('Your profile has been updated.').waitFor();
+    await page.getByRole('dialog').getByRole('button', { name: 'OK', exact: true }).click();
+    const me = await api('GET', '/api/users/me', undefined, await token(student.email));
+    expect(me.body!.data.firstName).toBe('Samuel');
+    expect(me.body!.data.phoneNumber).toBe('06 98 76 54 32');
+
+    await page.goto(service.baseUrl + '/edit-profile');
+    await page.getByTestId('change-email').click();
+    const moved = newEmail('moved');
+    await page.getByTestId('new-email').fill(moved);
+    await page.getByRole('button', { name: 'Send code' }).click();
+    await page.getByTestId('email-code').fill(await outboxCode(moved));
+    await page.getByRole('button', { name: 'Confirm', exact: true }).click();
+    await page.getByText('Your email has been updated successfully').waitFor();
+    await page.getByTestId('current-email').getByText(moved).waitFor();
+    expect((await api('POST', '/api/auth/login', { login: moved, password: PASSWORD })).status).toBe(200);
+    await context.close();
+  }, 120_000);
+});
+
+describe('a user leaves', () => {
+  it('deletes his account after three confirmations', async () => {
+    const leaving = await signUp('leaving', 'Lea', 'White');
+    const { context, page } = await signedIn(leaving.email, 1300, 900);
+    await page.goto(service.baseUrl + '/edit-profile');
+    await page.getByTestId('delete-account').click();
+    for (const button of ['Continue', 'I understand', 'Delete']) {
+      await page.getByRole('dialog').getByRole('button', { name: button, exact: true }).click();
+    }
+    await page.waitForURL(/\/(login|onboarding-signup)/, { timeout: 20_000 });
+    expect((await api('POST', '/api/auth/login', { login: leaving.email, password: PASSWORD })).status).toBe(
+      401,
+    );
+    await context.close();
+  }, 60_000);
+});

@@ -1,0 +1,31 @@
+import { useInfiniteQuery } from '@tanstack/react-query';
+import { memberKeys } from '@/hooks/members/keys';
+import { usersApi, type AcademyUsersFilters } from '@/services/usersApi';
+
+/** The roster of an academy, page after page; stale at once and refetched whenever shown. */
+export function useOwnerUsers(
+  academyId: number | null | undefined,
+  filters: AcademyUsersFilters,
+  pageSize: number,
+) {
+  const query = useInfiniteQuery({
+    queryKey: memberKeys.pages(academyId, filters, pageSize),
+    queryFn: ({ pageParam }) =>
+      usersApi.getAcademyUsers(academyId!, { ...filters, page: pageParam, limit: pageSize }),
+    initialPageParam: 1,
+    getNextPageParam: (last, pages) => {
+      const totalPages = last.totalPages || Math.ceil(last.total / pageSize);
+      return pages.length < totalPages ? pages.length + 1 : undefined;
+    },
+    enabled: academyId !== null && academyId !== undefined,
+    staleTime: 0,
+    refetchOnMount: 'always',
+    refetchOnWindowFocus: 'always',
+  });
+  const pages = query.data?.pages ?? [];
+  return {
+    ...query,
+    users: pages.flatMap((page) => page.data),
+    total: pages[0]?.total ?? 0,
+  };
+}
