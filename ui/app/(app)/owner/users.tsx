@@ -48,7 +48,7 @@ export const Route = createFileRoute('/(app)/owner/users')({
   staticData: {
     title: 'ownerUsers',
     palette: { key: 'users', kind: 'navigation', icon: 'group', audience: 'academyManagers', order: 80 },
-    ownerMenu: { section: 'management', key: 'users', icon: 'group', order: 20, audience: 'academyOwners' },
+    ownerMenu: { section: 'management', key: 'users', icon: 'group', order: 50, audience: 'academyOwners' },
   },
   validateSearch: (search: Record<string, unknown>): OwnerUsersSearch => ({
     ...(search.status === 'pending_for_approval' ? { status: 'pending_for_approval' as const } : {}),
