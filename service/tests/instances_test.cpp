@@ -1,6 +1,6 @@
 // Two service instances on one PostgreSQL database behave as one service: what one instance
 // counted, recorded or rotated holds on the other, and a real-time event published through one
-// reaches the WebSocket clients of the other.
+// reaches the WebSocket clients of the other; with SMTP on both, each message is sent once.
 #include <gtest/gtest.h>
 
 #include <boost/asio.hpp>
@@ -14,6 +14,7 @@
 #include "app/commands.hpp"
 #include "app/context.hpp"
 #include "auth/tokens.hpp"
+#include "fake_smtp.hpp"
 #include "postgres_support.hpp"
 #include "server/router.hpp"
 #include "server/server.hpp"
@@ -119,6 +120,33 @@ TEST_F(Instances, ConcurrentRenewalsOfOneTokenOnBothInstancesNeverFail) {
     });
   for (auto& t : threads) t.join();
   for (const auto& r : results) EXPECT_EQ(r.status, 200) << r.body;
+}
+
+TEST_F(Instances, WithSmtpOnBothEachMessageIsDeliveredOnce) {
+  // A slow relay keeps each send in flight while the other instance's worker runs its pass over
+  // the same unsent rows: a message both of them took would arrive twice.
+  FakeSmtp smtp(400ms);
+  Pair p({"--smtp-url", "smtp://127.0.0.1:" + std::to_string(smtp.port()), "--smtp-from",
+          "Dojova <noreply@dojova.test>"});
+  const std::vector<std::string> emails = {unique_email("once-a"), unique_email("once-b"),
+                                           unique_email("once-c"), unique_email("once-d")};
+  for (std::size_t i = 0; i < emails.size(); ++i)
+    (i % 2 ? *p.two : *p.one).signup(emails[i], kPassword, false);
+  const auto copies = [&](const std::string& email) {
+    int n = 0;
+    for (const auto& m : smtp.messages()) n += m.find("To: " + email) != std::string::npos;
+    return n;
+  };
+  for (int i = 0; i < 400; ++i) {
+    bool all = true;
+    for (const auto& e : emails) all = all && copies(e) > 0;
+    if (all) break;
+    std::this_thread::sleep_for(25ms);
+  }
+  // Stopping lets each worker finish the pass it is in, so whatever it was about to send is sent.
+  p.one->stop();
+  p.two->stop();
+  for (const auto& e : emails) EXPECT_EQ(copies(e), 1) << e;
 }
 
 namespace {

@@ -1,104 +1,15 @@
 // The outbox sends by SMTP (libcurl) when --smtp-url is set: a tiny SMTP responder on loopback
 // receives the verification e-mail.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <atomic>
+#include <ctime>
 #include <thread>
 
+#include "fake_smtp.hpp"
 #include "support.hpp"
 
 using namespace dojova::test;
 using namespace std::chrono_literals;
-
-namespace {
-
-class FakeSmtp {
- public:
-  FakeSmtp() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-    ::listen(fd_, 4);
-    thread_ = std::thread([this] { serve(); });
-  }
-  ~FakeSmtp() {
-    stop_ = true;
-    ::shutdown(fd_, SHUT_RDWR);
-    ::close(fd_);
-    thread_.join();
-  }
-  std::uint16_t port() const { return port_; }
-  std::string data() {
-    std::lock_guard lk(mu_);
-    return data_;
-  }
-
- private:
-  void serve() {
-    while (!stop_) {
-      int c = ::accept(fd_, nullptr, nullptr);
-      if (c < 0) return;
-      timeval tv{5, 0};
-      setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-      auto say = [&](const std::string& s) { ::send(c, s.data(), s.size(), MSG_NOSIGNAL); };
-      say("220 fake ESMTP\r\n");
-      std::string buf;
-      bool in_data = false;
-      char tmp[4096];
-      for (;;) {
-        auto n = ::recv(c, tmp, sizeof tmp, 0);
-        if (n <= 0) break;
-        buf.append(tmp, static_cast<std::size_t>(n));
-        for (;;) {
-          if (in_data) {
-            auto end = buf.find("\r\n.\r\n");
-            if (end == std::string::npos) break;
-            {
-              std::lock_guard lk(mu_);
-              data_ += buf.substr(0, end);
-            }
-            buf.erase(0, end + 5);
-            in_data = false;
-            say("250 queued\r\n");
-            continue;
-          }
-          auto eol = buf.find("\r\n");
-          if (eol == std::string::npos) break;
-          std::string line = buf.substr(0, eol);
-          buf.erase(0, eol + 2);
-          if (line.rfind("EHLO", 0) == 0 || line.rfind("HELO", 0) == 0)
-            say("250 fake\r\n");
-          else if (line.rfind("DATA", 0) == 0) {
-            say("354 go\r\n");
-            in_data = true;
-          } else if (line.rfind("QUIT", 0) == 0) {
-            say("221 bye\r\n");
-            break;
-          } else
-            say("250 ok\r\n");
-        }
-      }
-      ::close(c);
-    }
-  }
-  int fd_ = -1;
-  std::uint16_t port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::mutex mu_;
-  std::string data_;
-  std::thread thread_;
-};
-
-}  // namespace
 
 TEST(Mail, OutboxIsSentBySmtpWhenConfigured) {
   FakeSmtp smtp;
@@ -114,4 +25,48 @@ TEST(Mail, OutboxIsSentBySmtpWhenConfigured) {
   EXPECT_NE(got.find("To: " + email), std::string::npos) << got;
   EXPECT_NE(got.find("/verify-email?id="), std::string::npos) << got;
   EXPECT_EQ(s.link(email, "/verify-email?").empty(), false);  // the .eml stays in the outbox too
+}
+
+namespace {
+
+// Waits (up to 5 s) until the sink received a message to `to`.
+bool received(FakeSmtp& smtp, const std::string& to) {
+  for (int i = 0; i < 200; ++i) {
+    if (smtp.data().find("To: " + to) != std::string::npos) return true;
+    std::this_thread::sleep_for(25ms);
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST(Mail, AMessageClaimedByAnotherSenderWaitsUntilTheClaimLapses) {
+  // The message is claimed by a sender that is not this process (another instance on the same
+  // store). Each sign-up wakes the worker; its pass takes the rows in order, so by the time the
+  // sign-up's own message arrived the claimed one was passed over, or sent.
+  FakeSmtp smtp;
+  Service s({"--smtp-url", "smtp://127.0.0.1:" + std::to_string(smtp.port()), "--smtp-from",
+             "Dojova <noreply@dojova.test>"});
+  const long long now = static_cast<long long>(std::time(nullptr));
+  const std::string claimed = unique_email("claimed");
+  s.exec_sql(
+      "INSERT INTO outbox (to_address, subject, body_text, template, eml_file, created_at, "
+      "claimed_by, claimed_until) VALUES ('" +
+      claimed + "', 'Held', 'Held elsewhere', 'test', '999999.eml', " + std::to_string(now) +
+      ", 'elsewhere/1/1', " + std::to_string(now + 3600) + ")");
+  const std::string first = unique_email("while-claimed");
+  s.signup(first, kPassword, false);
+  ASSERT_TRUE(received(smtp, first)) << smtp.data();
+  EXPECT_EQ(smtp.data().find("To: " + claimed), std::string::npos) << smtp.data();
+
+  // The other sender died mid-send: once its claim lapsed the message goes out from here,
+  // rendered from its row (its file was never in this data directory).
+  s.exec_sql("UPDATE outbox SET claimed_until = " + std::to_string(now - 1) +
+             " WHERE to_address = '" + claimed + "'");
+  const std::string second = unique_email("after-lapse");
+  s.signup(second, kPassword, false);
+  ASSERT_TRUE(received(smtp, second)) << smtp.data();
+  const std::string all = smtp.data();
+  EXPECT_NE(all.find("To: " + claimed), std::string::npos) << all;
+  EXPECT_NE(all.find("Held elsewhere"), std::string::npos) << all;
 }

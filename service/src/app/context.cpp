@@ -114,7 +114,15 @@ std::string AppContext::link(const std::string& path) const {
 void AppContext::purge_expired() {
   std::int64_t now = now_s();
   std::int64_t old = now - 7 * 86400;
-  db->write([&](soci::session& s) {
+  const bool mine = db->write([&](soci::session& s) {
+    // Instances sharing a PostgreSQL database purge one at a time: whoever finds the turn taken
+    // leaves this round to the instance holding it (SQLite has a single writer anyway).
+    if (db->backend() == storage::Backend::postgresql) {
+      int turn = 0;
+      s << "SELECT CASE WHEN pg_try_advisory_xact_lock(7236802541962553089) THEN 1 ELSE 0 END",
+          soci::into(turn);
+      if (turn == 0) return false;
+    }
     s << "DELETE FROM access_tokens WHERE expires_at < :t", soci::use(now);
     s << "DELETE FROM refresh_tokens WHERE expires_at < :t", soci::use(now);
     s << "DELETE FROM sessions WHERE expires_at < :t OR (revoked_at IS NOT NULL AND revoked_at < "
@@ -122,7 +130,9 @@ void AppContext::purge_expired() {
         soci::use(now), soci::use(old);
     s << "DELETE FROM mfa_challenges WHERE expires_at < :t", soci::use(now);
     s << "DELETE FROM link_tokens WHERE expires_at < :o", soci::use(old);
+    return true;
   });
+  if (!mine) return;
   Idempotency::purge(*db);
   limiter->purge();
   pictures::sweep(*this);

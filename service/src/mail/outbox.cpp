@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "server/http.hpp"
+#include "server/idempotency.hpp"
 
 namespace dojova::mail {
 
@@ -301,37 +302,65 @@ void Outbox::run() {
   }
 }
 
+// Longer than one SMTP attempt may take (CURLOPT_TIMEOUT below), so a live sender never loses
+// its claim; once it lapses another instance may send the message again.
+constexpr std::int64_t kClaimSeconds = 120;
+
+bool Outbox::claim(std::int64_t id) {
+  const std::int64_t now = now_s(), until = now + kClaimSeconds;
+  const std::string& self = Idempotency::self();
+  return db_.write([&](soci::session& s) {
+    soci::statement st =
+        (s.prepare << "UPDATE outbox SET claimed_by = :who, claimed_until = :until "
+                      "WHERE id = :id AND sent_at IS NULL "
+                      "AND (claimed_until IS NULL OR claimed_until < :now)",
+         soci::use(self), soci::use(until), soci::use(id), soci::use(now));
+    st.execute(true);
+    return st.get_affected_rows() == 1;
+  });
+}
+
 void Outbox::send_pending() {
   struct Item {
-    long long id;
-    std::string to, file;
+    long long id, created;
+    std::string to, subject, body, file;
   };
+  const std::int64_t started = now_s();
   std::vector<Item> items = db_.read([&](soci::session& s) {
     std::vector<Item> v;
     soci::rowset<soci::row> rs =
-        (s.prepare << "SELECT id, to_address, eml_file FROM outbox "
-                      "WHERE sent_at IS NULL AND attempts < 5 ORDER BY id LIMIT 50");
+        (s.prepare << "SELECT id, to_address, subject, body_text, created_at, eml_file FROM outbox "
+                      "WHERE sent_at IS NULL AND attempts < 5 "
+                      "AND (claimed_until IS NULL OR claimed_until < :now) ORDER BY id LIMIT 50",
+         soci::use(started));
     for (const auto& r : rs)
-      v.push_back({storage::get_i64(r, 0), storage::get_str(r, 1), storage::get_str(r, 2)});
+      v.push_back({storage::get_i64(r, 0), storage::get_i64(r, 4), storage::get_str(r, 1),
+                   storage::get_str(r, 2), storage::get_str(r, 3), storage::get_str(r, 5)});
     return v;
   });
   for (const auto& it : items) {
-    if (it.file.empty() || !std::filesystem::exists(dir_ / it.file)) {
+    if (it.file.empty()) {
       write_files();  // the process stopped between the commit and the file
       continue;
     }
-    std::ifstream in(dir_ / it.file, std::ios::binary);
-    std::string eml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Another instance may be sending it right now, or have sent it since the read above.
+    if (!claim(it.id)) continue;
+    std::string eml;
+    if (std::ifstream in(dir_ / it.file, std::ios::binary); in)
+      eml.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    else  // queued by another instance: its file is in that instance's data directory
+      eml = render_eml(settings_.smtp_from, it.to, it.subject, it.body, it.id, it.created);
     std::string error;
     bool ok = send_one(it.id, it.to, eml, error);
     std::int64_t now = now_s();
     db_.write([&](soci::session& s) {
       if (ok)
-        s << "UPDATE outbox SET sent_at = :t, attempts = attempts + 1, last_error = NULL WHERE id "
-             "= :id",
+        s << "UPDATE outbox SET sent_at = :t, attempts = attempts + 1, last_error = NULL, "
+             "claimed_by = NULL, claimed_until = NULL WHERE id = :id",
             soci::use(now), soci::use(it.id);
       else
-        s << "UPDATE outbox SET attempts = attempts + 1, last_error = :e WHERE id = :id",
+        s << "UPDATE outbox SET attempts = attempts + 1, last_error = :e, claimed_by = NULL, "
+             "claimed_until = NULL WHERE id = :id",
             soci::use(error), soci::use(it.id);
     });
     spdlog::info(R"({{"event":"mail_sent","id":{},"ok":{}}})", it.id, ok);

@@ -3,7 +3,8 @@
 // <data-dir>/outbox/<id>.eml. The row is written inside the caller's transaction; the worker
 // writes the file once that row is committed (and at start for rows a crash left without one),
 // so a rolled-back or interrupted request never leaves a file behind. The worker also sends
-// unsent rows by SMTP (libcurl) when --smtp-url is set, and runs deferred jobs.
+// unsent rows by SMTP (libcurl) when --smtp-url is set, each claimed in the store first so that
+// instances sharing it send a message once, and runs deferred jobs.
 #include <soci/soci.h>
 
 #include <chrono>
@@ -52,6 +53,8 @@ class Outbox {
   bool write_files();
   void remove_orphans();
   void send_pending();
+  // Takes message `id` for this process unless it is sent or another live claim holds it.
+  bool claim(std::int64_t id);
   bool send_one(std::int64_t id, const std::string& to, const std::string& eml, std::string& error);
 
   storage::Db& db_;
