@@ -1,6 +1,7 @@
-import { Box, CloseButton, Group, ScrollArea } from '@mantine/core';
+import { Box, CloseButton, Group } from '@mantine/core';
 import { useMediaQuery } from '@mantine/hooks';
-import { useEffect, useRef, type ReactNode } from 'react';
+import { createContext, useContext, useEffect, useRef, type ReactNode } from 'react';
+import { createPortal } from 'react-dom';
 import { useTranslation } from 'react-i18next';
 import { MOBILE_MAX_WIDTH } from '@/constants/layout';
 
@@ -17,12 +18,16 @@ function ownsEscape(own: HTMLElement | null, target: EventTarget | null): boolea
   return screens[screens.length - 1] === own;
 }
 
+/** Set inside a modal screen: one opened from it is drawn within it, so it stays on top. */
+const WithinModalFrame = createContext(false);
+
 /** One Escape press closes one modal screen, even when closing lets another become the top. */
 const handledEscapes = new WeakSet<Event>();
 
 /**
- * A modal screen: on a wide window a centred panel min(850 px, 90 %) wide and 90 % high over a
- * dark backdrop; on a phone the whole window. Escape and the close button call `onClose`.
+ * A modal screen: on a wide window a centred panel min(850 px, 90 %) wide, as high as its content
+ * up to 90 % of the window (then its content scrolls), over a dark backdrop; on a phone the whole
+ * window. Escape and the close button call `onClose`.
  */
 export function ModalFrame({
   children,
@@ -52,7 +57,9 @@ export function ModalFrame({
     return () => window.removeEventListener('keydown', onKey, true);
   }, [onClose]);
 
-  return (
+  const nested = useContext(WithinModalFrame);
+
+  const frame = (
     <Box
       style={{
         position: 'fixed',
@@ -74,7 +81,8 @@ export function ModalFrame({
         bg="var(--mantine-color-body)"
         style={{
           width: isMobile ? '100%' : 'min(850px, 90%)',
-          height: isMobile ? '100%' : '90%',
+          height: isMobile ? '100%' : undefined,
+          maxHeight: isMobile ? undefined : '90%',
           borderRadius: isMobile ? 0 : 16,
           display: 'flex',
           flexDirection: 'column',
@@ -84,10 +92,13 @@ export function ModalFrame({
         <Group justify="flex-end" p="xs">
           <CloseButton aria-label={t('buttons.close')} onClick={onClose} />
         </Group>
-        <ScrollArea style={{ flex: 1 }} px="lg" pb="lg">
-          {children}
-        </ScrollArea>
+        <Box px="lg" pb="lg" style={{ flex: isMobile ? 1 : '0 1 auto', minHeight: 0, overflowY: 'auto' }}>
+          <WithinModalFrame.Provider value>{children}</WithinModalFrame.Provider>
+        </Box>
       </Box>
     </Box>
   );
+  // The outermost one is drawn at the document's end: a scrolling or layered ancestor in the
+  // caller's screen must neither confine its backdrop nor paint over it.
+  return nested ? frame : createPortal(frame, document.body);
 }
