@@ -1,7 +1,6 @@
 import { Box, CloseButton, Group } from '@mantine/core';
 import { useMediaQuery } from '@mantine/hooks';
-import { createContext, useContext, useEffect, useRef, type ReactNode } from 'react';
-import { createPortal } from 'react-dom';
+import { useEffect, useRef, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { MOBILE_MAX_WIDTH } from '@/constants/layout';
 
@@ -17,9 +16,6 @@ function ownsEscape(own: HTMLElement | null, target: EventTarget | null): boolea
   const screens = document.querySelectorAll('[data-modal-frame]');
   return screens[screens.length - 1] === own;
 }
-
-/** Set inside a modal screen: one opened from it is drawn within it, so it stays on top. */
-const WithinModalFrame = createContext(false);
 
 /** One Escape press closes one modal screen, even when closing lets another become the top. */
 const handledEscapes = new WeakSet<Event>();
@@ -57,9 +53,7 @@ export function ModalFrame({
     return () => window.removeEventListener('keydown', onKey, true);
   }, [onClose]);
 
-  const nested = useContext(WithinModalFrame);
-
-  const frame = (
+  return (
     <Box
       style={{
         position: 'fixed',
@@ -93,12 +87,9 @@ export function ModalFrame({
           <CloseButton aria-label={t('buttons.close')} onClick={onClose} />
         </Group>
         <Box px="lg" pb="lg" style={{ flex: isMobile ? 1 : '0 1 auto', minHeight: 0, overflowY: 'auto' }}>
-          <WithinModalFrame.Provider value>{children}</WithinModalFrame.Provider>
+          {children}
         </Box>
       </Box>
     </Box>
   );
-  // The outermost one is drawn at the document's end: a scrolling or layered ancestor in the
-  // caller's screen must neither confine its backdrop nor paint over it.
-  return nested ? frame : createPortal(frame, document.body);
 }

@@ -16,7 +16,7 @@ function Field({ initial, now }: { initial: string; now: Date }) {
   );
 }
 
-const openPicker = () => fireEvent.click(screen.getByRole('button', { name: /Date of birth/ }));
+const openPicker = () => fireEvent.click(screen.getByRole('textbox', { name: /Date of birth/ }));
 
 describe('birthday picker', () => {
   it.each([
@@ -33,6 +33,14 @@ describe('birthday picker', () => {
     openPicker();
     fireEvent.click(await screen.findByRole('button', { name: '15 July 2000' }));
     expect(screen.getByTestId('value').textContent).toBe('2000-07-15');
+  });
+
+  it('takes a date typed as YYYY-MM-DD', () => {
+    renderWithProviders(<Field initial="" now={new Date('2026-12-16T12:00:00Z')} />);
+    fireEvent.change(screen.getByRole('textbox', { name: /Date of birth/ }), {
+      target: { value: '1985-03-02' },
+    });
+    expect(screen.getByTestId('value').textContent).toBe('1985-03-02');
   });
 
   it('cannot pick a day less than two years before today', async () => {

@@ -1,4 +1,4 @@
-import { DatePickerInput } from '@mantine/dates';
+import { DateInput } from '@mantine/dates';
 import '@mantine/dates/styles.css';
 import { useEffect, useState } from 'react';
 import type { LanguageCode } from '@/i18n/languages';
@@ -57,7 +57,7 @@ interface BirthdayFieldProps {
 export function BirthdayField({ label, value, onChange, error, name, now }: BirthdayFieldProps) {
   const locale = useCalendarLocale();
   return (
-    <DatePickerInput
+    <DateInput
       data-field="birthday"
       label={label}
       name={name}
@@ -66,7 +66,8 @@ export function BirthdayField({ label, value, onChange, error, name, now }: Birt
       onChange={(picked) => onChange(picked ?? '')}
       defaultDate={value || BIRTHDAY_PICKER_START}
       maxDate={latestAllowedBirthday(now)}
-      defaultLevel="month"
+      // Written as typed in every language: the calendar is there for those who prefer it.
+      valueFormat="YYYY-MM-DD"
       error={error}
       required
     />
