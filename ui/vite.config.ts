@@ -2,7 +2,11 @@
 import { defineConfig, type Plugin } from 'vite';
 import react from '@vitejs/plugin-react';
 import { tanstackRouter } from '@tanstack/router-plugin/vite';
+import { writeFile } from 'node:fs/promises';
+import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
+import { brotliCompress, constants as zlib, gzip } from 'node:zlib';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 
@@ -56,6 +60,46 @@ function firstScreenAssets(): Plugin {
   };
 }
 
+const COMPRESSIBLE = /\.(html|js|mjs|css|json|map|svg|txt|webmanifest)$/;
+
+/**
+ * Writes a Brotli (`.br`) and a gzip (`.gz`) copy beside every text file of the build, at the
+ * strongest settings, once per build: the service serves them by the request's Accept-Encoding
+ * instead of compressing on each start. A copy that saves nothing is not written.
+ */
+function precompressedCopies(): Plugin {
+  const brotli = promisify(brotliCompress);
+  const gzipped = promisify(gzip);
+  return {
+    name: 'dojova-precompressed-copies',
+    apply: 'build',
+    async writeBundle(options, bundle) {
+      const outDir = options.dir ?? path.join(here, 'dist');
+      await Promise.all(
+        Object.values(bundle)
+          .filter((file) => COMPRESSIBLE.test(file.fileName))
+          .map(async (file) => {
+            const source = Buffer.from(file.type === 'chunk' ? file.code : file.source);
+            if (source.length < 1024) return;
+            const target = path.join(outDir, file.fileName);
+            const [br, gz] = await Promise.all([
+              brotli(source, {
+                params: {
+                  [zlib.BROTLI_PARAM_QUALITY]: zlib.BROTLI_MAX_QUALITY,
+                  [zlib.BROTLI_PARAM_MODE]: zlib.BROTLI_MODE_TEXT,
+                  [zlib.BROTLI_PARAM_SIZE_HINT]: source.length,
+                },
+              }),
+              gzipped(source, { level: zlib.Z_BEST_COMPRESSION }),
+            ]);
+            if (br.length < source.length) await writeFile(`${target}.br`, br);
+            if (gz.length < source.length) await writeFile(`${target}.gz`, gz);
+          }),
+      );
+    },
+  };
+}
+
 export default defineConfig({
   plugins: [
     tanstackRouter({
@@ -68,6 +112,7 @@ export default defineConfig({
     }),
     react(),
     firstScreenAssets(),
+    precompressedCopies(),
   ],
   // Fonts, images and icons are shared with the host and live at the repository root.
   publicDir: '../assets',

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "child_process.hpp"
 #include "https_fixture.hpp"
@@ -81,18 +82,22 @@ class UpdateWindowTest : public ::testing::Test {
   }
 
   std::unique_ptr<proctest::Child> start(const std::string& mode) {
+    return start_program(installed_.string(), mode);
+  }
+  std::unique_ptr<proctest::Child> start_program(const std::string& program,
+                                                 const std::string& mode) {
     return std::make_unique<proctest::Child>(
-        installed_.string(), std::vector<std::pair<std::string, std::string>>{
-                                 {"HOME", (root_ / "home").string()},
-                                 {"XDG_DATA_HOME", (root_ / "home" / "data").string()},
-                                 {"XDG_CACHE_HOME", (root_ / "home" / "cache").string()},
-                                 {"GDK_BACKEND", "x11"},
-                                 {"NO_AT_BRIDGE", "1"},
-                                 {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
-                                 {"DOJOVA_TEST_UPDATE_ENDPOINT", server_.url("latest.json")},
-                                 {"DOJOVA_TEST_UPDATE_KEY", release_.configured_key()},
-                                 {"DOJOVA_TEST_UPDATE_CA", server_.ca_file()},
-                                 {"DOJOVA_TEST_UPDATE_MODE", mode}});
+        program, std::vector<std::pair<std::string, std::string>>{
+                     {"HOME", (root_ / "home").string()},
+                     {"XDG_DATA_HOME", (root_ / "home" / "data").string()},
+                     {"XDG_CACHE_HOME", (root_ / "home" / "cache").string()},
+                     {"GDK_BACKEND", "x11"},
+                     {"NO_AT_BRIDGE", "1"},
+                     {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
+                     {"DOJOVA_TEST_UPDATE_ENDPOINT", server_.url("latest.json")},
+                     {"DOJOVA_TEST_UPDATE_KEY", release_.configured_key()},
+                     {"DOJOVA_TEST_UPDATE_CA", server_.ca_file()},
+                     {"DOJOVA_TEST_UPDATE_MODE", mode}});
   }
 
   bool read_until(proctest::Child& app, const std::string& text, std::chrono::seconds limit) {
@@ -107,6 +112,16 @@ class UpdateWindowTest : public ::testing::Test {
   }
   bool saw(const std::string& text) const {
     return std::find(lines_.begin(), lines_.end(), text) != lines_.end();
+  }
+
+  /// The release storage's requests for the release description so far.
+  int description_requests() const {
+    std::ifstream log(server_.www() / "requests.log");
+    int count = 0;
+    for (std::string line; std::getline(log, line);) {
+      if (line.find("\"path\": \"/latest.json\"") != std::string::npos) ++count;
+    }
+    return count;
   }
 
   void close_main_window(proctest::Child& app) {
@@ -178,6 +193,26 @@ TEST_F(UpdateWindowTest, AVerifiedBuildReplacesTheProgramAndStarts) {
   EXPECT_EQ(status, std::optional<int>(0));
   EXPECT_EQ(signing::read(installed_), signing::read(package_));
   EXPECT_FALSE(saw("page: installed")) << "the old build went on running after installing";
+}
+
+TEST_F(UpdateWindowTest, ASignedOutStartOfTheApplicationAsksTheReleaseStorageOnce) {
+  publish("1.0.940", release_.sign(package_));
+  // The product's own pages on a fresh profile: nobody is signed in.
+  auto app = start_program(DOJOVA_START_UPDATE_HARNESS_BIN, "");
+  const auto window = display_.wait_for_title("Dojova", 30s);
+  ASSERT_TRUE(window.has_value()) << "no window titled Dojova appeared";
+  for (int i = 0; i < 400 && description_requests() == 0; ++i) std::this_thread::sleep_for(100ms);
+  ASSERT_EQ(description_requests(), 1) << "the signed-out start never asked for an update";
+  // The start goes on past the first screen (redirects, catalogs, the screen's own code); none of
+  // it may ask again.
+  for (int i = 0; i < 50; ++i) {
+    while (auto line = app->read_line(10ms)) lines_.push_back(*line);
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(display_.has_painted(*window));
+  EXPECT_EQ(description_requests(), 1);
+  EXPECT_FALSE(app->wait(0ms).has_value()) << "the application stopped";
+  close_main_window(*app);
 }
 
 }  // namespace

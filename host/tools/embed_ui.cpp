@@ -187,6 +187,11 @@ int generate(const Options& opt) {
   std::map<std::string, fs::path> files;  // key -> source file
   for (const auto& e : fs::recursive_directory_iterator(opt.dist)) {
     if (!e.is_regular_file()) continue;
+    // The web build ships Brotli and gzip copies beside its files for the service; the window
+    // never asks for them and the table compresses every file itself.
+    const auto ext = e.path().extension();
+    if ((ext == ".br" || ext == ".gz") && fs::exists(fs::path(e.path()).replace_extension()))
+      continue;
     auto key = "/" + fs::relative(e.path(), opt.dist).generic_string();
     files[key] = e.path();
   }

@@ -143,4 +143,36 @@ describe('modal screens', () => {
       await context.close();
     }
   });
+
+  it('on the sign-up screen, sit over it on a dimmed backdrop in a panel no taller than their content', async () => {
+    const context = await browser.newContext({ locale: 'en-US', viewport: { width: 1300, height: 900 } });
+    try {
+      const page = await context.newPage();
+      await page.goto(`${service.baseUrl}/signup`);
+      await page.getByRole('button', { name: 'Add a graduation' }).click();
+      const dialog = page.getByRole('dialog', { name: 'Add a graduation' });
+      await dialog.waitFor();
+      await page.screenshot({ path: path.join(SHOTS, 'signup-graduation.png') });
+
+      const look = await dialog.evaluate((panel) => {
+        const backdrop = panel.parentElement!.getBoundingClientRect();
+        const content = panel.querySelector('form') ?? panel.lastElementChild!;
+        return {
+          backdropColour: getComputedStyle(panel.parentElement!).backgroundColor,
+          backdrop: { width: backdrop.width, height: backdrop.height },
+          gapUnderContent: panel.getBoundingClientRect().bottom - content.getBoundingClientRect().bottom,
+        };
+      });
+      // The backdrop covers the whole window, darkened, whatever the sign-up screen's layout is.
+      expect(look.backdrop).toEqual({ width: 1300, height: 900 });
+      const alpha = Number(/rgba\(0, 0, 0, ([\d.]+)\)/.exec(look.backdropColour)?.[1] ?? 0);
+      expect(alpha).toBeGreaterThanOrEqual(0.5);
+      // Below the form's buttons only the panel's own padding is left.
+      expect(look.gapUnderContent).toBeLessThan(48);
+      // The sign-up screen is still drawn under it.
+      expect(await page.getByRole('button', { name: 'Add a graduation' }).isVisible()).toBe(true);
+    } finally {
+      await context.close();
+    }
+  });
 });

@@ -30,7 +30,8 @@ constexpr std::string_view kBundleType = "bin";
 }  // namespace
 
 int run(const assets::AssetTable& bundle,
-        std::vector<std::unique_ptr<commands::CommandFamily>> extra) {
+        std::vector<std::unique_ptr<commands::CommandFamily>> extra,
+        std::optional<ReleaseStorage> release_storage) {
   const auto& config = app_config();
 
   ShellBuilder builder(shell::make_platform_shell(std::string(config.scheme)));
@@ -39,10 +40,13 @@ int run(const assets::AssetTable& bundle,
                         std::string(config.identifier), std::string(kBundleType)},
       std::string(config.scheme) + "://localhost");
   builder.plugin(commands::make_updater_family(
-      bridge, commands::UpdaterSettings{.endpoint = config.updater.endpoints[0],
-                                        .public_key = config.updater.public_key,
-                                        .windows_install_mode = config.updater.windows_install_mode,
-                                        .current_version = config.version}));
+      bridge,
+      commands::UpdaterSettings{
+          .endpoint = release_storage ? release_storage->endpoint : config.updater.endpoints[0],
+          .public_key = release_storage ? release_storage->public_key : config.updater.public_key,
+          .windows_install_mode = config.updater.windows_install_mode,
+          .current_version = config.version,
+          .ca_file = release_storage ? std::string_view(release_storage->ca_file) : ""}));
   builder.plugin(commands::make_dialog_family(bridge));
   builder.plugin(commands::make_process_family(bridge));
   // Our own family, after the product's three: the session's tokens, kept for this user.

@@ -10,6 +10,7 @@
 #include "config/config.hpp"
 #include "server/router.hpp"
 #include "server/server.hpp"
+#include "server/static_files.hpp"
 #include "storage/transfer.hpp"
 #include "users/users.hpp"
 
@@ -28,6 +29,10 @@ void build_router(AppContext& ctx, Router& router) {
 }
 
 int cmd_serve(const Settings& s) {
+  // Read (and compressed where no copy was built) before the first visitor comes.
+  if (s.ui_dir && !ui_bundle(*s.ui_dir))
+    spdlog::warn(R"({{"event":"ui_dir_unreadable","path":{}}})",
+                 boost::json::serialize(boost::json::value(s.ui_dir->string())));
   AppContext ctx(s, true);
   config::apply_settings(ctx);
   Router router(ctx);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -44,6 +45,9 @@ struct Request {
 struct Response {
   int status = 200;
   std::string body;
+  // A body held by a cache that outlives the request (the UI's files): written out as it is,
+  // never copied. When set, `body` is not sent.
+  std::shared_ptr<const std::string> shared_body;
   std::string content_type = "application/json";
   std::vector<std::pair<std::string, std::string>> headers;
 

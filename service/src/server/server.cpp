@@ -16,6 +16,7 @@
 #include <iostream>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 
 #include "app/context.hpp"
@@ -127,6 +128,20 @@ bhttp::response<bhttp::string_body> to_beast(const Response& r, unsigned version
   res.body() = r.body;
   res.keep_alive(keep_alive);
   res.prepare_payload();
+  return res;
+}
+
+bhttp::response<bhttp::buffer_body> to_beast_shared(const Response& r, unsigned version,
+                                                    bool keep_alive) {
+  bhttp::response<bhttp::buffer_body> res{static_cast<bhttp::status>(r.status), version};
+  res.set(bhttp::field::server, "dojova-service");
+  if (!r.content_type.empty()) res.set(bhttp::field::content_type, r.content_type);
+  for (const auto& [k, v] : r.headers) res.insert(k, v);
+  res.body().data = const_cast<char*>(r.shared_body->data());
+  res.body().size = r.shared_body->size();
+  res.body().more = false;
+  res.content_length(r.shared_body->size());
+  res.keep_alive(keep_alive);
   return res;
 }
 
@@ -375,9 +390,17 @@ net::awaitable<void> session(tcp::socket socket, std::string ip, AppContext& ctx
       req.path = "(malformed)", req.method = std::string(breq.method_string()), req.client_ip = ip;
     log_request(req, res.status, ms);
     bool keep = breq.keep_alive() && !st.stopping && ok;
-    auto msg = to_beast(res, breq.version(), keep);
-    if (breq.method() == bhttp::verb::head) msg.body().clear();
-    auto [wec, wn] = co_await bhttp::async_write(stream, msg, tuple_awaitable);
+    boost::system::error_code wec;
+    if (res.shared_body) {
+      // Points into the cached bytes, which `res` keeps alive until the write is done.
+      auto msg = to_beast_shared(res, breq.version(), keep);
+      if (breq.method() == bhttp::verb::head) msg.body().size = 0;
+      std::tie(wec, std::ignore) = co_await bhttp::async_write(stream, msg, tuple_awaitable);
+    } else {
+      auto msg = to_beast(res, breq.version(), keep);
+      if (breq.method() == bhttp::verb::head) msg.body().clear();
+      std::tie(wec, std::ignore) = co_await bhttp::async_write(stream, msg, tuple_awaitable);
+    }
     if (wec || !keep) break;
   }
   boost::system::error_code ignored;

@@ -18,12 +18,13 @@ import { DraftAcademyForm } from '@/components/academies/DraftAcademyForm';
 import { AuthSplitFrame } from '@/components/auth/AuthSplitFrame';
 import { FormBanner } from '@/components/auth/FormBanner';
 import { NewPasswordField } from '@/components/auth/NewPasswordField';
+import { BirthdayField } from '@/components/forms/BirthdayField';
 import { Icon } from '@/components/Icon';
 import { useSubmitDraftAcademy } from '@/hooks/academies/useSubmitDraftAcademy';
 import { enterApplication } from '@/hooks/auth/session';
 import { useAuth } from '@/hooks/auth/useAuth';
 import { analytics } from '@/lib/analytics';
-import { accountFieldErrors, latestAllowedBirthday } from '@/utils/passwordRules';
+import { accountFieldErrors } from '@/utils/passwordRules';
 
 const STEPS = ['choice', 'welcome', 'account', 'academy', 'success'] as const;
 type Step = 0 | 1 | 2 | 3 | 4;
@@ -187,14 +188,11 @@ function AccountStep({ onDone }: { onDone(): void }) {
           onChange={set('password')}
           error={errors.password}
         />
-        <TextInput
+        <BirthdayField
           label={t('auth:signup.birthdayLabel')}
-          type="date"
-          max={latestAllowedBirthday()}
           value={values.birthday}
-          onChange={(e) => set('birthday')(e.currentTarget.value)}
+          onChange={set('birthday')}
           error={errors.birthday}
-          required
         />
         <Button type="submit" loading={isLoading} fullWidth>
           {t('account.submit')}

@@ -21,6 +21,7 @@ import { FormBanner } from '@/components/auth/FormBanner';
 import { LegalText, type LegalDocument } from '@/components/auth/LegalText';
 import { ModalFrame } from '@/components/auth/ModalFrame';
 import { NewPasswordField } from '@/components/auth/NewPasswordField';
+import { BirthdayField } from '@/components/forms/BirthdayField';
 import { BeltDot } from '@/components/graduations/BeltDot';
 import { GraduationForm } from '@/components/graduations/GraduationForm';
 import { Icon } from '@/components/Icon';
@@ -37,7 +38,7 @@ import {
   useSignupGraduationsStore,
   type SignupGraduation,
 } from '@/stores/signupGraduationsStore';
-import { accountFieldErrors, latestAllowedBirthday } from '@/utils/passwordRules';
+import { accountFieldErrors } from '@/utils/passwordRules';
 
 export const Route = createFileRoute('/(auth)/signup')({
   staticData: { title: 'signup' },
@@ -222,16 +223,12 @@ function SignupScreen() {
               error={errors.password}
             />
           </div>
-          <TextInput
-            data-field="birthday"
-            type="date"
+          <BirthdayField
             label={t('signup.birthdayLabel')}
             name="birthday"
-            max={latestAllowedBirthday()}
             value={values.birthday}
-            onChange={(event) => set('birthday')(event.currentTarget.value)}
+            onChange={set('birthday')}
             error={errors.birthday}
-            required
           />
           <Stack gap={4}>
             <Text size="sm" fw={500}>

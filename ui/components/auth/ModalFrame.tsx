@@ -1,4 +1,4 @@
-import { Box, CloseButton, Group, ScrollArea } from '@mantine/core';
+import { Box, CloseButton, Group } from '@mantine/core';
 import { useMediaQuery } from '@mantine/hooks';
 import { useEffect, useRef, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
@@ -21,8 +21,9 @@ function ownsEscape(own: HTMLElement | null, target: EventTarget | null): boolea
 const handledEscapes = new WeakSet<Event>();
 
 /**
- * A modal screen: on a wide window a centred panel min(850 px, 90 %) wide and 90 % high over a
- * dark backdrop; on a phone the whole window. Escape and the close button call `onClose`.
+ * A modal screen: on a wide window a centred panel min(850 px, 90 %) wide, as high as its content
+ * up to 90 % of the window (then its content scrolls), over a dark backdrop; on a phone the whole
+ * window. Escape and the close button call `onClose`.
  */
 export function ModalFrame({
   children,
@@ -74,7 +75,8 @@ export function ModalFrame({
         bg="var(--mantine-color-body)"
         style={{
           width: isMobile ? '100%' : 'min(850px, 90%)',
-          height: isMobile ? '100%' : '90%',
+          height: isMobile ? '100%' : undefined,
+          maxHeight: isMobile ? undefined : '90%',
           borderRadius: isMobile ? 0 : 16,
           display: 'flex',
           flexDirection: 'column',
@@ -84,9 +86,9 @@ export function ModalFrame({
         <Group justify="flex-end" p="xs">
           <CloseButton aria-label={t('buttons.close')} onClick={onClose} />
         </Group>
-        <ScrollArea style={{ flex: 1 }} px="lg" pb="lg">
+        <Box px="lg" pb="lg" style={{ flex: isMobile ? 1 : '0 1 auto', minHeight: 0, overflowY: 'auto' }}>
           {children}
-        </ScrollArea>
+        </Box>
       </Box>
     </Box>
   );
