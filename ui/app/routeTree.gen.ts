@@ -42,6 +42,7 @@ import { Route as apptabsDesignRouteImport } from './(app)/(tabs)/design'
 import { Route as apptabsProfilRouteImport } from './(app)/(tabs)/profil'
 import { Route as appOwnerIndexRouteImport } from './(app)/owner/index'
 import { Route as appOwnerAcademyEditRouteImport } from './(app)/owner/academy-edit'
+import { Route as appOwnerInactiveUsersRouteImport } from './(app)/owner/inactive-users'
 import { Route as appOwnerUsersRouteImport } from './(app)/owner/users'
 import { Route as appProfileIdRouteImport } from './(app)/profile/$id'
 
@@ -209,6 +210,11 @@ const appOwnerAcademyEditRoute = appOwnerAcademyEditRouteImport.update({
   path: '/academy-edit',
   getParentRoute: () => appOwnerRouteRoute,
 } as any)
+const appOwnerInactiveUsersRoute = appOwnerInactiveUsersRouteImport.update({
+  id: '/inactive-users',
+  path: '/inactive-users',
+  getParentRoute: () => appOwnerRouteRoute,
+} as any)
 const appOwnerUsersRoute = appOwnerUsersRouteImport.update({
   id: '/users',
   path: '/users',
@@ -251,6 +257,7 @@ export interface FileRoutesByFullPath {
   '/design': typeof apptabsDesignRoute
   '/profil': typeof apptabsProfilRoute
   '/owner/academy-edit': typeof appOwnerAcademyEditRoute
+  '/owner/inactive-users': typeof appOwnerInactiveUsersRoute
   '/owner/users': typeof appOwnerUsersRoute
   '/profile/$id': typeof appProfileIdRoute
   '/owner/': typeof appOwnerIndexRoute
@@ -285,6 +292,7 @@ export interface FileRoutesByTo {
   '/design': typeof apptabsDesignRoute
   '/profil': typeof apptabsProfilRoute
   '/owner/academy-edit': typeof appOwnerAcademyEditRoute
+  '/owner/inactive-users': typeof appOwnerInactiveUsersRoute
   '/owner/users': typeof appOwnerUsersRoute
   '/profile/$id': typeof appProfileIdRoute
   '/owner': typeof appOwnerIndexRoute
@@ -322,6 +330,7 @@ export interface FileRoutesById {
   '/(app)/(tabs)/design': typeof apptabsDesignRoute
   '/(app)/(tabs)/profil': typeof apptabsProfilRoute
   '/(app)/owner/academy-edit': typeof appOwnerAcademyEditRoute
+  '/(app)/owner/inactive-users': typeof appOwnerInactiveUsersRoute
   '/(app)/owner/users': typeof appOwnerUsersRoute
   '/(app)/profile/$id': typeof appProfileIdRoute
   '/(app)/(tabs)/': typeof apptabsIndexRoute
@@ -360,6 +369,7 @@ export interface FileRouteTypes {
     | '/design'
     | '/profil'
     | '/owner/academy-edit'
+    | '/owner/inactive-users'
     | '/owner/users'
     | '/profile/$id'
     | '/owner/'
@@ -394,6 +404,7 @@ export interface FileRouteTypes {
     | '/design'
     | '/profil'
     | '/owner/academy-edit'
+    | '/owner/inactive-users'
     | '/owner/users'
     | '/profile/$id'
     | '/owner'
@@ -430,6 +441,7 @@ export interface FileRouteTypes {
     | '/(app)/(tabs)/design'
     | '/(app)/(tabs)/profil'
     | '/(app)/owner/academy-edit'
+    | '/(app)/owner/inactive-users'
     | '/(app)/owner/users'
     | '/(app)/profile/$id'
     | '/(app)/(tabs)/'
@@ -688,6 +700,13 @@ declare module '@tanstack/react-router' {
       preLoaderRoute: typeof appOwnerAcademyEditRouteImport
       parentRoute: typeof appOwnerRouteRoute
     }
+    '/(app)/owner/inactive-users': {
+      id: '/(app)/owner/inactive-users'
+      path: '/inactive-users'
+      fullPath: '/owner/inactive-users'
+      preLoaderRoute: typeof appOwnerInactiveUsersRouteImport
+      parentRoute: typeof appOwnerRouteRoute
+    }
     '/(app)/owner/users': {
       id: '/(app)/owner/users'
       path: '/users'
@@ -707,12 +726,14 @@ declare module '@tanstack/react-router' {
 
 interface appOwnerRouteRouteChildren {
   appOwnerAcademyEditRoute: typeof appOwnerAcademyEditRoute
+  appOwnerInactiveUsersRoute: typeof appOwnerInactiveUsersRoute
   appOwnerUsersRoute: typeof appOwnerUsersRoute
   appOwnerIndexRoute: typeof appOwnerIndexRoute
 }
 
 const appOwnerRouteRouteChildren: appOwnerRouteRouteChildren = {
   appOwnerAcademyEditRoute: appOwnerAcademyEditRoute,
+  appOwnerInactiveUsersRoute: appOwnerInactiveUsersRoute,
   appOwnerUsersRoute: appOwnerUsersRoute,
   appOwnerIndexRoute: appOwnerIndexRoute,
 }
