@@ -369,3 +369,54 @@ TEST(Members, InactiveMembersAndTheOwnerSummary) {
     EXPECT_EQ(send(s, "GET", base(w.a) + "/users/inactive?" + q, w.main_owner).status, 400) << q;
   EXPECT_EQ(send(s, "GET", base(w.a) + "/dashboard/summary", w.student).status, 403);
 }
+
+TEST(Members, OnlyAPlatformAdministratorSignsSomeoneUpIntoAnAcademyWithARole) {
+  Service s(kFastLimits);
+  const World w = World::build(s);
+  auto body = [](const std::string& tag, json::object extra) {
+    json::object b{{"email", unique_email(tag)},
+                   {"password", kPassword},
+                   {"firstName", "Made"},
+                   {"lastname", "ByAdmin"}};
+    for (const auto& kv : extra) b[kv.key()] = kv.value();
+    return b;
+  };
+  const json::object placed{{"role", "professor"}, {"academyId", w.a.id}};
+
+  // Without a token, or with a token that is not an administrator's, the fields stay refused and
+  // nothing is created.
+  for (const Person* caller : {&w.anonymous, &w.main_owner, &w.student}) {
+    auto b = body("refused", placed);
+    auto r = send(s, "POST", "/api/auth/signup", *caller, b);
+    EXPECT_EQ(r.status, 400) << r.body;
+    EXPECT_EQ(s.login(std::string(b.at("email").as_string()), kPassword).status, 401);
+  }
+  // A plain sign-up still works with or without a token.
+  EXPECT_EQ(send(s, "POST", "/api/auth/signup", w.anonymous, body("plain", {})).status, 201);
+
+  auto made = send(s, "POST", "/api/auth/signup", w.admin, body("placed", placed));
+  ASSERT_EQ(made.status, 201) << made.body;
+  const auto& roles = made.json.at("data").at("user_roles").as_array();
+  ASSERT_EQ(roles.size(), 1u);
+  EXPECT_EQ(roles.at(0).at("academy_id").as_int64(), w.a.id);
+  EXPECT_EQ(roles.at(0).at("role").as_string(), "professor");
+  EXPECT_EQ(roles.at(0).at("status").as_string(), "validated");
+
+  // The administrator's own mistakes are refused with nothing created.
+  struct Case {
+    const char* what;
+    json::object extra;
+    int status;
+  };
+  const Case cases[] = {
+      {"role without academy", {{"role", "professor"}}, 400},
+      {"role beyond the two", {{"role", "owner"}, {"academyId", w.a.id}}, 400},
+      {"unknown academy", {{"role", "student"}, {"academyId", 999999}}, 404},
+  };
+  for (const auto& c : cases) {
+    auto b = body("adminbad", c.extra);
+    auto r = send(s, "POST", "/api/auth/signup", w.admin, b);
+    EXPECT_EQ(r.status, c.status) << c.what << " " << r.body;
+    EXPECT_EQ(s.login(std::string(b.at("email").as_string()), kPassword).status, 401) << c.what;
+  }
+}

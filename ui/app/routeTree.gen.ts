@@ -42,6 +42,7 @@ import { Route as apptabsDesignRouteImport } from './(app)/(tabs)/design'
 import { Route as apptabsProfilRouteImport } from './(app)/(tabs)/profil'
 import { Route as appOwnerIndexRouteImport } from './(app)/owner/index'
 import { Route as appOwnerAcademyEditRouteImport } from './(app)/owner/academy-edit'
+import { Route as appOwnerInactiveUsersRouteImport } from './(app)/owner/inactive-users'
 import { Route as appOwnerPublicPageRouteImport } from './(app)/owner/public-page'
 import { Route as appOwnerUsersRouteImport } from './(app)/owner/users'
 import { Route as appProfileIdRouteImport } from './(app)/profile/$id'
@@ -212,6 +213,11 @@ const appOwnerAcademyEditRoute = appOwnerAcademyEditRouteImport.update({
   path: '/academy-edit',
   getParentRoute: () => appOwnerRouteRoute,
 } as any)
+const appOwnerInactiveUsersRoute = appOwnerInactiveUsersRouteImport.update({
+  id: '/inactive-users',
+  path: '/inactive-users',
+  getParentRoute: () => appOwnerRouteRoute,
+} as any)
 const appOwnerPublicPageRoute = appOwnerPublicPageRouteImport.update({
   id: '/public-page',
   path: '/public-page',
@@ -269,6 +275,7 @@ export interface FileRoutesByFullPath {
   '/design': typeof apptabsDesignRoute
   '/profil': typeof apptabsProfilRoute
   '/owner/academy-edit': typeof appOwnerAcademyEditRoute
+  '/owner/inactive-users': typeof appOwnerInactiveUsersRoute
   '/owner/public-page': typeof appOwnerPublicPageRoute
   '/owner/users': typeof appOwnerUsersRoute
   '/profile/$id': typeof appProfileIdRoute
@@ -306,6 +313,7 @@ export interface FileRoutesByTo {
   '/design': typeof apptabsDesignRoute
   '/profil': typeof apptabsProfilRoute
   '/owner/academy-edit': typeof appOwnerAcademyEditRoute
+  '/owner/inactive-users': typeof appOwnerInactiveUsersRoute
   '/owner/public-page': typeof appOwnerPublicPageRoute
   '/owner/users': typeof appOwnerUsersRoute
   '/profile/$id': typeof appProfileIdRoute
@@ -346,6 +354,7 @@ export interface FileRoutesById {
   '/(app)/(tabs)/design': typeof apptabsDesignRoute
   '/(app)/(tabs)/profil': typeof apptabsProfilRoute
   '/(app)/owner/academy-edit': typeof appOwnerAcademyEditRoute
+  '/(app)/owner/inactive-users': typeof appOwnerInactiveUsersRoute
   '/(app)/owner/public-page': typeof appOwnerPublicPageRoute
   '/(app)/owner/users': typeof appOwnerUsersRoute
   '/(app)/profile/$id': typeof appProfileIdRoute
@@ -387,6 +396,7 @@ export interface FileRouteTypes {
     | '/design'
     | '/profil'
     | '/owner/academy-edit'
+    | '/owner/inactive-users'
     | '/owner/public-page'
     | '/owner/users'
     | '/profile/$id'
@@ -424,6 +434,7 @@ export interface FileRouteTypes {
     | '/design'
     | '/profil'
     | '/owner/academy-edit'
+    | '/owner/inactive-users'
     | '/owner/public-page'
     | '/owner/users'
     | '/profile/$id'
@@ -463,6 +474,7 @@ export interface FileRouteTypes {
     | '/(app)/(tabs)/design'
     | '/(app)/(tabs)/profil'
     | '/(app)/owner/academy-edit'
+    | '/(app)/owner/inactive-users'
     | '/(app)/owner/public-page'
     | '/(app)/owner/users'
     | '/(app)/profile/$id'
@@ -724,6 +736,13 @@ declare module '@tanstack/react-router' {
       preLoaderRoute: typeof appOwnerAcademyEditRouteImport
       parentRoute: typeof appOwnerRouteRoute
     }
+    '/(app)/owner/inactive-users': {
+      id: '/(app)/owner/inactive-users'
+      path: '/inactive-users'
+      fullPath: '/owner/inactive-users'
+      preLoaderRoute: typeof appOwnerInactiveUsersRouteImport
+      parentRoute: typeof appOwnerRouteRoute
+    }
     '/(app)/owner/public-page': {
       id: '/(app)/owner/public-page'
       path: '/public-page'
@@ -764,6 +783,7 @@ declare module '@tanstack/react-router' {
 
 interface appOwnerRouteRouteChildren {
   appOwnerAcademyEditRoute: typeof appOwnerAcademyEditRoute
+  appOwnerInactiveUsersRoute: typeof appOwnerInactiveUsersRoute
   appOwnerPublicPageRoute: typeof appOwnerPublicPageRoute
   appOwnerUsersRoute: typeof appOwnerUsersRoute
   appOwnerIndexRoute: typeof appOwnerIndexRoute
@@ -773,6 +793,7 @@ interface appOwnerRouteRouteChildren {
 
 const appOwnerRouteRouteChildren: appOwnerRouteRouteChildren = {
   appOwnerAcademyEditRoute: appOwnerAcademyEditRoute,
+  appOwnerInactiveUsersRoute: appOwnerInactiveUsersRoute,
   appOwnerPublicPageRoute: appOwnerPublicPageRoute,
   appOwnerUsersRoute: appOwnerUsersRoute,
   appOwnerIndexRoute: appOwnerIndexRoute,

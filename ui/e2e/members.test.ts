@@ -145,6 +145,7 @@ const statusIn = async (c: Club, userId: number) => {
 let c: Club;
 let pending: { email: string; id: number };
 let purple: { email: string; id: number };
+let ana: { email: string; id: number };
 
 beforeAll(async () => {
   mkdirSync(SHOTS, { recursive: true });
@@ -154,7 +155,7 @@ beforeAll(async () => {
   pending = await member(c, 'Pedro', 'Blue', []);
   purple = await member(c, 'Vera', 'Purple', ['validate']);
   await member(c, 'Bruno', 'Blue', ['validate', 'block']);
-  await member(c, 'Ana', 'Blue', ['validate']);
+  ana = await member(c, 'Ana', 'Blue', ['validate']);
 }, 120_000);
 
 afterAll(async () => {
@@ -202,6 +203,44 @@ describe('the owner runs his roster', () => {
     await page.getByTestId('owner-menu-users').click();
     await page.getByTestId('member-list').waitFor();
     await page.screenshot({ path: path.join(SHOTS, 'roster-375.png'), fullPage: true });
+    await context.close();
+  }, 60_000);
+});
+
+describe('the owner acts on one member', () => {
+  it('makes a student professor, then excludes her, each after confirming on her profile', async () => {
+    const { context, page } = await signedIn(c.owner.email, 1300, 900);
+    const roleIn = async () => {
+      const me = await api('GET', `/api/users/${ana.id}`, undefined, c.ownerToken);
+      return (me.body!.data.user_roles as { academy_id: number; role: string }[]).find(
+        (r) => r.academy_id === c.id,
+      )?.role;
+    };
+    await page.goto(service.baseUrl + `/profile/${ana.id}`);
+    await page.getByTestId('member-promote').click();
+    await page.getByRole('dialog').getByRole('button', { name: 'Confirm', exact: true }).click();
+    await page.getByTestId('member-demote').waitFor();
+    expect(await roleIn()).toBe('professor');
+
+    await page.getByTestId('member-exclude').click();
+    await page.getByRole('dialog').getByRole('button', { name: 'Continue', exact: true }).click();
+    await page.getByText('Are you sure you want to exclude Ana Tanaka from the academy?').waitFor();
+    await page.getByRole('dialog').getByRole('button', { name: 'Yes, exclude', exact: true }).click();
+    await page.getByText('Ana Tanaka has been excluded from the academy.').waitFor();
+    expect(await statusIn(c, ana.id)).toBeUndefined();
+    await context.close();
+  }, 60_000);
+
+  it('lists inactive members over the chosen period from the management menu', async () => {
+    const { context, page } = await signedIn(c.owner.email, 1300, 900);
+    await page.goto(service.baseUrl + '/owner');
+    await page.getByTestId('owner-menu-inactiveUsers').click();
+    await page.getByRole('heading', { name: 'Inactive members' }).waitFor();
+    // Everybody joined today: nobody has been away for a whole period yet.
+    await page.getByText('No inactive members').waitFor();
+    await page.getByTestId('inactive-days-7').dispatchEvent('click');
+    expect(await page.getByTestId('inactive-days-7').isChecked()).toBe(true);
+    expect(await page.getByTestId('inactive-count').textContent()).toBe('0 inactive members');
     await context.close();
   }, 60_000);
 });

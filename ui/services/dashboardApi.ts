@@ -1,4 +1,5 @@
 import { apiClient } from '@/services/apiClient';
+import { readInactivePage, type InactiveUsersPage } from '@/components/members/inactiveUsers';
 import { unwrap } from '@/services/serviceTable';
 
 /** The owner area's figures; every missing number counts as 0. */
@@ -30,5 +31,12 @@ export const dashboardApi = {
       params: { days },
     });
     return readSummary(data);
+  },
+
+  async getInactiveUsers(academyId: number, days = 30, page = 1, perPage = 20): Promise<InactiveUsersPage> {
+    const { data } = await apiClient.get(`/api/academies/${academyId}/users/inactive`, {
+      params: { days, page, per_page: perPage },
+    });
+    return readInactivePage(data, page, perPage);
   },
 };

@@ -8,6 +8,7 @@
 #include "app/context.hpp"
 #include "auth/crypto.hpp"
 #include "server/validate.hpp"
+#include "tenancy/tenancy.hpp"
 #include "users/users.hpp"
 
 namespace dojova::auth {
@@ -169,9 +170,17 @@ RouteTable routes(AppContext& ctx) {
       {"POST", "/api/auth/signup", Policy::public_,
        [&ctx](Request& req) {
          ctx.limiter->hit("signup", req.client_ip);
-         Body b(req,
-                {"firstName", "lastname", "lastName", "password", "email", "birthday", "beltColor",
-                 "gender", "weightCategory", "phoneNumber", "category", "country"});
+         // A platform administrator creates login accounts through the same form, placing them
+         // in an academy with a role; anyone else may not choose either.
+         const bool by_admin = req.caller && req.caller->is_admin;
+         Body b =
+             by_admin
+                 ? Body(req, {"firstName", "lastname", "lastName", "password", "email", "birthday",
+                              "beltColor", "gender", "weightCategory", "phoneNumber", "category",
+                              "country", "role", "academyId", "academy_id"})
+                 : Body(req, {"firstName", "lastname", "lastName", "password", "email", "birthday",
+                              "beltColor", "gender", "weightCategory", "phoneNumber", "category",
+                              "country"});
          auto email = b.email("email", true);
          auto pw = b.text("password", true, 200);
          auto first = b.text("firstName", true, 100);
@@ -186,6 +195,11 @@ RouteTable routes(AppContext& ctx) {
          u.phone_number = b.text("phoneNumber", false, 40);
          u.country = b.text("country", false, 64);
          auto category = b.choice("category", false, {"student", "professor"});
+         auto role = b.choice("role", false, {"student", "professor"});
+         if (b.has("academyId") && b.has("academy_id")) b.fail("academy_id", "unknown_field");
+         auto academy_id =
+             b.has("academy_id") ? b.id("academy_id", false) : b.id("academyId", false);
+         if (role && !academy_id) b.fail("academyId", "required");
          bool only_password = b.ok();
          apply_password_problems(b, pw);
          b.done(only_password ? "weak_password" : "validation_failed");
@@ -193,19 +207,29 @@ RouteTable routes(AppContext& ctx) {
          u.email = *email;
          u.first_name = *first;
          u.last_name = *last;
-         u.category = category.value_or("student");
+         u.category = role.value_or(category.value_or("student"));
          u.password_hash =
              crypto::password_hash(*pw, ctx.settings.argon2_ops, ctx.settings.argon2_mem);
          json::object user = ctx.db->write([&](soci::session& s) {
            if (users::id_by_email(s, u.email)) throw ApiError(409, "email_taken");
+           if (academy_id && !tenancy::exists(s, *academy_id))
+             throw ApiError(404, "academy_not_found");
            auto id = users::create(s, u);
+           if (academy_id) {
+             const std::string member_role = role.value_or("student");
+             const std::int64_t now = now_s();
+             s << "INSERT INTO user_roles (user_id, academy_id, role, status, created_at, "
+                  "updated_at) VALUES (:u, :a, :r, 'validated', :c, :t)",
+                 soci::use(id), soci::use(*academy_id), soci::use(member_role), soci::use(now),
+                 soci::use(now);
+           }
            mail_verification(ctx, s, id, u.email, u.first_name, req.lang);
            return users::to_json(s, id);
          });
          spdlog::info(R"({{"event":"signup","user_id":{}}})", user["id"].as_int64());
          return Response::data(user, 201, json::object{{"message", tr("signup_done", req.lang)}});
        },
-       open_store_heavy});
+       optional_store_heavy});
 
   t.push_back(
       {"POST", "/api/auth/login", Policy::public_,

@@ -18,7 +18,12 @@ function useCurrentAcademyMemberMutation<T>(act: (academyId: number, userId: num
       await act(academyId, userId);
       return academyId;
     },
-    onSuccess: (academyId) => queryClient.invalidateQueries({ queryKey: memberKeys.academy(academyId) }),
+    // The profile reads the single record: a changed role or membership must show there too.
+    onSuccess: (academyId, userId) =>
+      Promise.all([
+        queryClient.invalidateQueries({ queryKey: memberKeys.academy(academyId) }),
+        queryClient.invalidateQueries({ queryKey: memberKeys.user(userId) }),
+      ]),
   });
 }
 
@@ -29,3 +34,7 @@ export const useBlockUser = () => useCurrentAcademyMemberMutation(usersApi.block
 
 /** Removes the membership; the account stays. */
 export const useExcludeUser = () => useCurrentAcademyMemberMutation(usersApi.excludeUser);
+
+export const usePromoteToProfessor = () => useCurrentAcademyMemberMutation(usersApi.promoteUserToProfessor);
+
+export const useDemoteToStudent = () => useCurrentAcademyMemberMutation(usersApi.demoteUserToStudent);

@@ -3,10 +3,17 @@ import { createFileRoute, useRouter } from '@tanstack/react-router';
 import { useTranslation } from 'react-i18next';
 import { ManagedMemberPhoto } from '@/components/members/ManagedMemberPhoto';
 import { membershipIn, statusKey } from '@/components/members/MemberRow';
+import { profileActions } from '@/components/members/profileActions';
 import { smsLinkFor, whatsappLinkFor } from '@/components/members/contactLinks';
 import { useBeltLabel } from '@/hooks/grades/useGrades';
 import { useDeleteManagedUser } from '@/hooks/members/useManagedMembers';
 import { useMember } from '@/hooks/members/useMember';
+import {
+  useDemoteToStudent,
+  useExcludeUser,
+  usePromoteToProfessor,
+} from '@/hooks/members/useMembershipMutations';
+import { isApiError } from '@/services/apiError';
 import { showAlert } from '@/lib/alerts';
 import { mailLinkFor, openLink, phoneLinkFor } from '@/lib/externalLinks';
 import { useIsAcademyManager, useIsAcademyOwner } from '@/stores/profileRoles';
@@ -34,6 +41,9 @@ function MemberProfile() {
   const beltLabel = useBeltLabel();
   const router = useRouter();
   const removeManaged = useDeleteManagedUser();
+  const exclude = useExcludeUser();
+  const promote = usePromoteToProfessor();
+  const demote = useDemoteToStudent();
 
   if (member.isLoading)
     return (
@@ -95,6 +105,79 @@ function MemberProfile() {
       ],
     });
   };
+  // Two confirmations, then back to the roster the member has left.
+  const excludeMember = () => {
+    const base = 'userProfile.alerts.excludeUser';
+    const name = `${user.firstName} ${user.lastName}`;
+    showAlert({
+      title: t(`${base}.title`),
+      message: t(`${base}.message`, { firstName: user.firstName, lastName: user.lastName }),
+      buttons: [
+        { text: t('common:buttons.cancel'), style: 'cancel' },
+        {
+          text: t(`${base}.continue`),
+          style: 'destructive',
+          onPress: () =>
+            setTimeout(() =>
+              showAlert({
+                title: t(`${base}.confirmTitle`),
+                message: t(`${base}.confirmMessage`, { name }),
+                buttons: [
+                  { text: t(`${base}.confirmCancel`), style: 'cancel' },
+                  {
+                    text: t(`${base}.confirmExclude`),
+                    style: 'destructive',
+                    onPress: () =>
+                      exclude.mutate(user.id, {
+                        onSuccess: () =>
+                          showAlert({
+                            title: t('common:success.title'),
+                            message: t(`${base}.successMessage`, { name }),
+                            buttons: [
+                              {
+                                text: t('common:buttons.ok'),
+                                onPress: () =>
+                                  void router.navigate({ to: '/owner/users' as '/', replace: true }),
+                              },
+                            ],
+                          }),
+                        onError: () =>
+                          showAlert({ title: t('common:errors.title'), message: t(`${base}.errorMessage`) }),
+                      }),
+                  },
+                ],
+              }),
+            ),
+        },
+      ],
+    });
+  };
+
+  const changeRole = (to: 'professor' | 'student') => {
+    const base = 'userProfile.alerts.changeRole';
+    const name = `${user.firstName} ${user.lastName}`;
+    const change = to === 'professor' ? promote : demote;
+    showAlert({
+      title: t(`${base}.${to}.title`),
+      message: t(`${base}.${to}.message`, { name }),
+      buttons: [
+        { text: t('common:buttons.cancel'), style: 'cancel' },
+        {
+          text: t(`${base}.confirm`),
+          onPress: () =>
+            change.mutate(user.id, {
+              onError: (error) =>
+                showAlert({
+                  title: t('common:errors.title'),
+                  message: (isApiError(error) && error.message) || t(`${base}.errorMessage`),
+                }),
+            }),
+        },
+      ],
+    });
+  };
+
+  const actions = profileActions(user, academyId, isOwner);
   const fullName =
     isOwner || isManager
       ? `${user.firstName} ${user.lastName}`
@@ -168,8 +251,33 @@ function MemberProfile() {
             >
               {t('userProfile.managedAccount.transfer')}
             </Button>
+            <Button color="red" variant="outline" onClick={excludeMember} data-testid="managed-exclude">
+              {t('userProfile.managedAccount.exclude')}
+            </Button>
             <Button color="red" variant="outline" onClick={deleteManaged} data-testid="managed-delete">
               {t('userProfile.managedAccount.delete')}
+            </Button>
+          </Group>
+        </Paper>
+      )}
+      {!managedHere && actions.exclude && (
+        <Paper withBorder p="md" radius="md" data-testid="member-actions">
+          <Text fw={600} mb="sm">
+            {t('userProfile.actions.title')}
+          </Text>
+          <Group gap="xs">
+            {actions.promote && (
+              <Button variant="light" onClick={() => changeRole('professor')} data-testid="member-promote">
+                {t('userProfile.actions.promote')}
+              </Button>
+            )}
+            {actions.demote && (
+              <Button variant="light" onClick={() => changeRole('student')} data-testid="member-demote">
+                {t('userProfile.actions.demote')}
+              </Button>
+            )}
+            <Button color="red" variant="outline" onClick={excludeMember} data-testid="member-exclude">
+              {t('userProfile.actions.exclude')}
             </Button>
           </Group>
         </Paper>
