@@ -500,7 +500,8 @@ describe('keyboard use', () => {
       await page.keyboard.press('ArrowUp');
       await page.keyboard.press('Enter');
       await page.getByTestId('home-screen').waitFor();
-      expect(await page.getByTestId('command-palette-input').count()).toBe(0);
+      // The palette leaves with its closing transition, which can outlast the home screen's arrival.
+      await page.getByTestId('command-palette-input').waitFor({ state: 'detached' });
     } finally {
       await context.close();
     }
