@@ -270,3 +270,120 @@ describe('failures become ApiError', () => {
     });
   });
 });
+
+describe('bodies, parameters and answers', () => {
+  it.each([
+    {
+      name: 'an object goes as JSON',
+      call: (client: Client) => client.apiClient.put('/api/things/1', { name: 'Dojo', tags: ['a'] }),
+      type: 'application/json',
+      body: '{"name":"Dojo","tags":["a"]}',
+    },
+    {
+      name: 'a delete carries the body given as data',
+      call: (client: Client) => client.apiClient.delete('/api/things/1', { data: { academyId: 4 } }),
+      type: 'application/json',
+      body: '{"academyId":4}',
+    },
+    {
+      name: 'bytes go untouched',
+      call: (client: Client) => client.apiClient.post('/api/things/1/file', new Uint8Array([104, 105])),
+      type: undefined,
+      body: 'hi',
+    },
+    {
+      name: 'a form goes as multipart',
+      call: (client: Client) => {
+        const form = new FormData();
+        form.append('photo', new Blob(['jpeg-bytes'], { type: 'image/jpeg' }), 'me.jpg');
+        return client.apiClient.post('/api/things/1/photo', form);
+      },
+      type: expect.stringMatching(/^multipart\/form-data; boundary=/),
+      body: expect.stringContaining('jpeg-bytes'),
+    },
+  ])('$name', async ({ call, type, body }) => {
+    const client = await freshClient(() => ({ body: { data: 'ok' } }));
+    await call(client);
+    const [request] = service.requests;
+    expect(request!.headers['content-type']).toEqual(type);
+    expect(request!.body).toEqual(body);
+  });
+
+  it('writes lists, dates and nested values into the query and leaves out empty ones', async () => {
+    const client = await freshClient(() => ({ body: { data: [] } }));
+    client.setApiLanguage('fr');
+
+    await client.apiClient.get('/api/classes?view=week', {
+      params: {
+        page: 2,
+        active: false,
+        roles: ['owner', 'professor'],
+        from: new Date('2026-01-05T10:00:00Z'),
+        filter: { belt: 'blue' },
+        q: 'judo & jiu-jitsu',
+        missing: undefined,
+        none: null,
+      },
+    });
+
+    const [request] = service.requests;
+    expect([...request!.query]).toEqual([
+      ['view', 'week'],
+      ['page', '2'],
+      ['active', 'false'],
+      ['roles[]', 'owner'],
+      ['roles[]', 'professor'],
+      ['from', '2026-01-05T10:00:00.000Z'],
+      ['filter', '{"belt":"blue"}'],
+      ['q', 'judo & jiu-jitsu'],
+      ['lang', 'fr'],
+    ]);
+  });
+
+  it('reads an answer as JSON, as text when it is not JSON, and as bytes when asked', async () => {
+    const client = await freshClient((request) => {
+      if (request.path === '/api/empty') return { status: 204 };
+      if (request.path === '/api/export') return { body: { rows: 3 } };
+      return { body: { data: { id: 1 } } };
+    });
+    const { downloadBinary } = await import('@/services/serviceTable');
+
+    await expect(client.apiClient.get('/api/one')).resolves.toMatchObject({
+      status: 200,
+      data: { data: { id: 1 } },
+    });
+    await expect(client.apiClient.get('/api/empty')).resolves.toMatchObject({ status: 204, data: '' });
+    const bytes = await downloadBinary('/api/export');
+    expect(bytes).toBeInstanceOf(ArrayBuffer);
+    expect(new TextDecoder().decode(bytes)).toBe('{"rows":3}');
+  });
+
+  it('reads the failure of a binary download as the JSON error it is', async () => {
+    const client = await freshClient(() => ({
+      status: 403,
+      body: { error: { code: 'FORBIDDEN', message: 'Not yours' } },
+    }));
+    const { downloadBinary } = await import('@/services/serviceTable');
+
+    await expect(downloadBinary('/api/export')).rejects.toMatchObject({
+      status: 403,
+      code: 'FORBIDDEN',
+      message: 'Not yours',
+    });
+    expect(client.isLoggedOut()).toBe(false);
+  });
+
+  it('stops a call its caller aborts, as a failure without an answer', async () => {
+    const client = await freshClient(() => ({ hang: true }));
+    const controller = new AbortController();
+
+    const call = client.apiClient.get('/api/things', { signal: controller.signal });
+    await settle(() => service.requests.length === 1);
+    controller.abort();
+
+    await expect(call).rejects.toMatchObject({ status: 500 });
+    expect(await call.catch((error: { cause?: { kind?: string } }) => error.cause?.kind)).toBe('canceled');
+  });
+});
+
+type Client = Awaited<ReturnType<typeof freshClient>>;

@@ -1,5 +1,5 @@
-import axios from 'axios';
 import { getApiBaseUrl, toApiError } from '@/services/apiClient';
+import { sendHttp } from '@/services/httpTransport';
 import { unwrap } from '@/services/serviceTable';
 
 /** What the service says about itself: maintenance and the versions it expects. */
@@ -19,7 +19,11 @@ export const configApi = {
    */
   async getConfig(): Promise<ServiceConfig> {
     try {
-      const { data } = await axios.get(`${getApiBaseUrl()}/api/config`, { timeout: CONFIG_TIMEOUT_MS });
+      const { data } = await sendHttp({
+        method: 'GET',
+        url: `${getApiBaseUrl()}/api/config`,
+        timeout: CONFIG_TIMEOUT_MS,
+      });
       return unwrap<ServiceConfig>(data);
     } catch (error) {
       throw toApiError(error);

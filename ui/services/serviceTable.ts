@@ -1,5 +1,4 @@
-import type { AxiosRequestConfig } from 'axios';
-import { apiClient } from '@/services/apiClient';
+import { apiClient, type ApiRequestConfig } from '@/services/apiClient';
 import { isApiError } from '@/services/apiError';
 
 /**
@@ -46,7 +45,7 @@ export async function absentOn404<T>(operation: Promise<T>): Promise<T | null> {
 }
 
 /** Exports and other files: the answer's bytes, untouched. */
-export async function downloadBinary(url: string, config: AxiosRequestConfig = {}): Promise<ArrayBuffer> {
+export async function downloadBinary(url: string, config: ApiRequestConfig = {}): Promise<ArrayBuffer> {
   const response = await apiClient.get<ArrayBuffer>(url, { ...config, responseType: 'arraybuffer' });
   return response.data;
 }

@@ -1,4 +1,3 @@
-import axios from 'axios';
 import { getApiBaseUrl } from '@/constants/environment';
 import { i18n } from '@/i18n/i18n';
 import { showAlert } from '@/lib/alerts';
@@ -11,6 +10,7 @@ import {
   markLoggedOut,
   setAuthTokens,
 } from '@/services/apiSession';
+import { HttpFailure, sendHttp } from '@/services/httpTransport';
 import { useAuthStore } from '@/stores/authStore';
 import { isWebBrowser } from '@/utils/platform';
 
@@ -34,9 +34,6 @@ interface TokenSet {
   refresh_token?: unknown;
   expires_at?: unknown;
 }
-
-/** Renewal goes around `apiClient`: no bearer of the access token, no `lang`, no normalisation. */
-const bareHttp = axios.create({ withCredentials: true, headers: { 'Content-Type': 'application/json' } });
 
 let inFlight: Promise<string> | null = null;
 
@@ -64,12 +61,18 @@ async function renewOnce(): Promise<string> {
   if (!hasSession()) throw new TokenRenewalError('No active session to refresh');
   const refreshToken = getInMemoryRefreshToken();
   try {
-    const response = await bareHttp.post<TokenSet>(
-      `${getApiBaseUrl()}${REFRESH_PATH}`,
-      {},
-      { headers: refreshToken ? { Authorization: `Bearer ${refreshToken}` } : {} },
-    );
-    const body = response.data ?? {};
+    // Around `apiClient` on purpose: no bearer of the access token, no `lang`, no normalisation.
+    const response = await sendHttp<TokenSet | ''>({
+      method: 'POST',
+      url: `${getApiBaseUrl()}${REFRESH_PATH}`,
+      headers: {
+        'Content-Type': 'application/json',
+        ...(refreshToken ? { Authorization: `Bearer ${refreshToken}` } : {}),
+      },
+      body: '{}',
+      credentials: 'include',
+    });
+    const body = response.data || {};
     const accessToken = textOrEmpty(body.access_token);
     const newRefreshToken = textOrEmpty(body.refresh_token);
     const expiresAt = textOrEmpty(body.expires_at);
@@ -78,7 +81,7 @@ async function renewOnce(): Promise<string> {
     useAuthStore.getState().setTokens(accessToken, isWebBrowser() ? '' : newRefreshToken, expiresAt);
     return accessToken;
   } catch (error) {
-    const status = axios.isAxiosError(error) ? error.response?.status : undefined;
+    const status = error instanceof HttpFailure ? error.response?.status : undefined;
     if (status === 401 || status === 403) {
       endSession();
       throw new TokenRenewalError('Session expired', { status, sessionEnded: true, cause: error });
