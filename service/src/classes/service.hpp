@@ -38,3 +38,14 @@ void notify_enrolled(AppContext& ctx, soci::session& s, const ClassRecord& c,
                      const std::string& kind, const std::string& reason, Lang lang);
 
 }  // namespace dojova::classes
+
+#include "academies/timetable.hpp"
+
+namespace dojova::classes {
+
+// The academy's rules expanded over the coming `days` days in its zone, canceled classes left
+// out and moved ones at their new time (the public page's week).
+std::vector<academies::TimetableEntry> week_timetable(soci::session& s, std::int64_t academy_id,
+                                                      int days);
+
+}  // namespace dojova::classes
