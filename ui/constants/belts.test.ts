@@ -49,7 +49,10 @@ describe.each(SEEDS)('the service seed %s and the belt table', (seed) => {
     const table = new Map(BELT_COLORS.map((b) => [b.code, [b.primary, b.secondary ?? null]]));
     const mismatches = rungs
       .filter((r) => JSON.stringify(table.get(r.code)) !== JSON.stringify([r.primary, r.secondary]))
-      .map((r) => `sport ${r.sportId} ${r.code}: ${r.primary}/${r.secondary} vs ${JSON.stringify(table.get(r.code))}`);
+      .map(
+        (r) =>
+          `sport ${r.sportId} ${r.code}: ${r.primary}/${r.secondary} vs ${JSON.stringify(table.get(r.code))}`,
+      );
     expect(mismatches).toEqual([]);
   });
 
