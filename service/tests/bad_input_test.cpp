@@ -51,6 +51,11 @@ const std::map<std::string, std::vector<std::string>>& field_hints() {
       {"POST /api/academies/{a}/addresses",
        {"name", "place_id", "description", "is_primary", "latitude", "longitude", "city"}},
       {"PUT /api/academies/{a}/addresses/{id}", {"name", "is_primary", "latitude"}},
+      {"PUT /api/users/{userId}/condition", {"condition", "description"}},
+      {"PUT /api/users/{userId}/federation-licenses/{federationSlug}",
+       {"primaryIdentifier", "expiresAt"}},
+      {"PUT /api/users/{userId}/sport-profiles/{sportSlug}",
+       {"description", "gameplan", "gameStyle"}},
   };
   return hints;
 }
