@@ -91,7 +91,9 @@ TEST(AccessMatrix, NoActorOutsideARoutesPolicyGetsInOrSeesAnotherAcademy) {
                                                      {"i", std::to_string(w.a_invitation)},
                                                      {"id", std::to_string(w.a_address)},
                                                      {"slug", slug},
-                                                     {"ref", slug}};
+                                                     {"ref", slug},
+                                                     {"sportSlug", "jjb"},
+                                                     {"federationSlug", "cfjjb"}};
 
   const std::string members_path = "/api/academies/" + a + "/users?limit=1000";
   const auto members_before = send(s, "GET", members_path, w.main_owner).body;

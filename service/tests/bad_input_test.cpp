@@ -54,6 +54,11 @@ const std::map<std::string, std::vector<std::string>>& field_hints() {
       {"POST /api/academies/{a}/recurrence-rules",
        {"title", "frequency", "interval", "start_date", "by_day", "until", "count", "max_capacity",
         "professor_id", "required_materials", "assistant_ids"}},
+      {"PUT /api/users/{userId}/condition", {"condition", "description"}},
+      {"PUT /api/users/{userId}/federation-licenses/{federationSlug}",
+       {"primaryIdentifier", "expiresAt"}},
+      {"PUT /api/users/{userId}/sport-profiles/{sportSlug}",
+       {"description", "gameplan", "gameStyle"}},
   };
   return hints;
 }

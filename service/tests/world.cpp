@@ -72,7 +72,8 @@ std::string member_op(const Academy& a, const Person& p, const std::string& op) 
   return "/api/academies/" + std::to_string(a.id) + "/users/" + std::to_string(p.id) + "/" + op;
 }
 
-// Joins `a` by code; `then` is the manager's transitions afterwards ("validate", ...).
+}  // namespace
+
 void join(Service& s, const Academy& a, const Person& p, const Person& manager,
           const std::vector<std::string>& then) {
   auto j = send(s, "POST", "/api/academies/join", p, json::object{{"code", a.code}});
@@ -82,8 +83,6 @@ void join(Service& s, const Academy& a, const Person& p, const Person& manager,
     EXPECT_EQ(r.status, 200) << op << " " << r.body;
   }
 }
-
-}  // namespace
 
 World World::build(Service& s) {
   World w;

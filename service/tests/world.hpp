@@ -46,6 +46,10 @@ struct Academy {
 // A draft filed by `owner` and approved by `admin`.
 Academy academy(Service& s, const Person& owner, const Person& admin, const std::string& name);
 
+// Joins `a` by code; `then` is the manager's transitions afterwards ("validate", ...).
+void join(Service& s, const Academy& a, const Person& p, const Person& manager,
+          const std::vector<std::string>& then);
+
 // Everyone the access rules tell apart, around academy A (and one outsider academy B).
 struct World {
   Person admin, main_owner, co_owner, professor, student, pending, blocked;

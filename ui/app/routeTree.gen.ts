@@ -12,14 +12,17 @@ import { Route as rootRouteImport } from './__root'
 import { Route as appRouteRouteImport } from './(app)/route'
 import { Route as authRouteRouteImport } from './(auth)/route'
 import { Route as AddressFormRouteImport } from './address-form'
+import { Route as ConditionFormRouteImport } from './condition-form'
 import { Route as CreateAcademyRouteImport } from './create-academy'
 import { Route as EditProfileRouteImport } from './edit-profile'
+import { Route as FederationLicenseFormRouteImport } from './federation-license-form'
 import { Route as GooglePlacesSearchRouteImport } from './google-places-search'
 import { Route as GraduationFormRouteImport } from './graduation-form'
 import { Route as ImageCropperRouteImport } from './image-cropper'
 import { Route as JoinAcademyRouteImport } from './join-academy'
 import { Route as MfaDisableRouteImport } from './mfa-disable'
 import { Route as MfaSetupRouteImport } from './mfa-setup'
+import { Route as SportProfileFormRouteImport } from './sport-profile-form'
 import { Route as TransferAccountModalRouteImport } from './transfer-account-modal'
 import { Route as UserFormRouteImport } from './user-form'
 import { Route as WeightInfoRouteImport } from './weight-info'
@@ -37,6 +40,8 @@ import { Route as authTransferManagedAccountRouteImport } from './(auth)/transfe
 import { Route as authVerifyEmailRouteImport } from './(auth)/verify-email'
 import { Route as AddressSelectorIndexRouteImport } from './address-selector/index'
 import { Route as AddressSelectorManageRouteImport } from './address-selector/manage'
+import { Route as FederationLicensesIdRouteImport } from './federation-licenses/$id'
+import { Route as SportProfilesIdRouteImport } from './sport-profiles/$id'
 import { Route as apptabsIndexRouteImport } from './(app)/(tabs)/index'
 import { Route as apptabsDesignRouteImport } from './(app)/(tabs)/design'
 import { Route as apptabsProfilRouteImport } from './(app)/(tabs)/profil'
@@ -62,6 +67,11 @@ const AddressFormRoute = AddressFormRouteImport.update({
   path: '/address-form',
   getParentRoute: () => rootRouteImport,
 } as any)
+const ConditionFormRoute = ConditionFormRouteImport.update({
+  id: '/condition-form',
+  path: '/condition-form',
+  getParentRoute: () => rootRouteImport,
+} as any)
 const CreateAcademyRoute = CreateAcademyRouteImport.update({
   id: '/create-academy',
   path: '/create-academy',
@@ -70,6 +80,11 @@ const CreateAcademyRoute = CreateAcademyRouteImport.update({
 const EditProfileRoute = EditProfileRouteImport.update({
   id: '/edit-profile',
   path: '/edit-profile',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const FederationLicenseFormRoute = FederationLicenseFormRouteImport.update({
+  id: '/federation-license-form',
+  path: '/federation-license-form',
   getParentRoute: () => rootRouteImport,
 } as any)
 const GooglePlacesSearchRoute = GooglePlacesSearchRouteImport.update({
@@ -100,6 +115,11 @@ const MfaDisableRoute = MfaDisableRouteImport.update({
 const MfaSetupRoute = MfaSetupRouteImport.update({
   id: '/mfa-setup',
   path: '/mfa-setup',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const SportProfileFormRoute = SportProfileFormRouteImport.update({
+  id: '/sport-profile-form',
+  path: '/sport-profile-form',
   getParentRoute: () => rootRouteImport,
 } as any)
 const TransferAccountModalRoute = TransferAccountModalRouteImport.update({
@@ -188,6 +208,16 @@ const AddressSelectorManageRoute = AddressSelectorManageRouteImport.update({
   path: '/address-selector/manage',
   getParentRoute: () => rootRouteImport,
 } as any)
+const FederationLicensesIdRoute = FederationLicensesIdRouteImport.update({
+  id: '/federation-licenses/$id',
+  path: '/federation-licenses/$id',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const SportProfilesIdRoute = SportProfilesIdRouteImport.update({
+  id: '/sport-profiles/$id',
+  path: '/sport-profiles/$id',
+  getParentRoute: () => rootRouteImport,
+} as any)
 const apptabsIndexRoute = apptabsIndexRouteImport.update({
   id: '/(tabs)/',
   path: '/',
@@ -247,14 +277,17 @@ const appOwnerAddressesIdRoute = appOwnerAddressesIdRouteImport.update({
 export interface FileRoutesByFullPath {
   '/': typeof apptabsIndexRoute
   '/address-form': typeof AddressFormRoute
+  '/condition-form': typeof ConditionFormRoute
   '/create-academy': typeof CreateAcademyRoute
   '/edit-profile': typeof EditProfileRoute
+  '/federation-license-form': typeof FederationLicenseFormRoute
   '/google-places-search': typeof GooglePlacesSearchRoute
   '/graduation-form': typeof GraduationFormRoute
   '/image-cropper': typeof ImageCropperRoute
   '/join-academy': typeof JoinAcademyRoute
   '/mfa-disable': typeof MfaDisableRoute
   '/mfa-setup': typeof MfaSetupRoute
+  '/sport-profile-form': typeof SportProfileFormRoute
   '/transfer-account-modal': typeof TransferAccountModalRoute
   '/user-form': typeof UserFormRoute
   '/weight-info': typeof WeightInfoRoute
@@ -271,6 +304,8 @@ export interface FileRoutesByFullPath {
   '/transfer-managed-account': typeof authTransferManagedAccountRoute
   '/verify-email': typeof authVerifyEmailRoute
   '/address-selector/manage': typeof AddressSelectorManageRoute
+  '/federation-licenses/$id': typeof FederationLicensesIdRoute
+  '/sport-profiles/$id': typeof SportProfilesIdRoute
   '/address-selector/': typeof AddressSelectorIndexRoute
   '/design': typeof apptabsDesignRoute
   '/profil': typeof apptabsProfilRoute
@@ -286,14 +321,17 @@ export interface FileRoutesByFullPath {
 export interface FileRoutesByTo {
   '/': typeof apptabsIndexRoute
   '/address-form': typeof AddressFormRoute
+  '/condition-form': typeof ConditionFormRoute
   '/create-academy': typeof CreateAcademyRoute
   '/edit-profile': typeof EditProfileRoute
+  '/federation-license-form': typeof FederationLicenseFormRoute
   '/google-places-search': typeof GooglePlacesSearchRoute
   '/graduation-form': typeof GraduationFormRoute
   '/image-cropper': typeof ImageCropperRoute
   '/join-academy': typeof JoinAcademyRoute
   '/mfa-disable': typeof MfaDisableRoute
   '/mfa-setup': typeof MfaSetupRoute
+  '/sport-profile-form': typeof SportProfileFormRoute
   '/transfer-account-modal': typeof TransferAccountModalRoute
   '/user-form': typeof UserFormRoute
   '/weight-info': typeof WeightInfoRoute
@@ -309,6 +347,8 @@ export interface FileRoutesByTo {
   '/transfer-managed-account': typeof authTransferManagedAccountRoute
   '/verify-email': typeof authVerifyEmailRoute
   '/address-selector/manage': typeof AddressSelectorManageRoute
+  '/federation-licenses/$id': typeof FederationLicensesIdRoute
+  '/sport-profiles/$id': typeof SportProfilesIdRoute
   '/address-selector': typeof AddressSelectorIndexRoute
   '/design': typeof apptabsDesignRoute
   '/profil': typeof apptabsProfilRoute
@@ -326,14 +366,17 @@ export interface FileRoutesById {
   '/(app)': typeof appRouteRouteWithChildren
   '/(auth)': typeof authRouteRouteWithChildren
   '/address-form': typeof AddressFormRoute
+  '/condition-form': typeof ConditionFormRoute
   '/create-academy': typeof CreateAcademyRoute
   '/edit-profile': typeof EditProfileRoute
+  '/federation-license-form': typeof FederationLicenseFormRoute
   '/google-places-search': typeof GooglePlacesSearchRoute
   '/graduation-form': typeof GraduationFormRoute
   '/image-cropper': typeof ImageCropperRoute
   '/join-academy': typeof JoinAcademyRoute
   '/mfa-disable': typeof MfaDisableRoute
   '/mfa-setup': typeof MfaSetupRoute
+  '/sport-profile-form': typeof SportProfileFormRoute
   '/transfer-account-modal': typeof TransferAccountModalRoute
   '/user-form': typeof UserFormRoute
   '/weight-info': typeof WeightInfoRoute
@@ -350,6 +393,8 @@ export interface FileRoutesById {
   '/(auth)/transfer-managed-account': typeof authTransferManagedAccountRoute
   '/(auth)/verify-email': typeof authVerifyEmailRoute
   '/address-selector/manage': typeof AddressSelectorManageRoute
+  '/federation-licenses/$id': typeof FederationLicensesIdRoute
+  '/sport-profiles/$id': typeof SportProfilesIdRoute
   '/address-selector/': typeof AddressSelectorIndexRoute
   '/(app)/(tabs)/design': typeof apptabsDesignRoute
   '/(app)/(tabs)/profil': typeof apptabsProfilRoute
@@ -368,14 +413,17 @@ export interface FileRouteTypes {
   fullPaths:
     | '/'
     | '/address-form'
+    | '/condition-form'
     | '/create-academy'
     | '/edit-profile'
+    | '/federation-license-form'
     | '/google-places-search'
     | '/graduation-form'
     | '/image-cropper'
     | '/join-academy'
     | '/mfa-disable'
     | '/mfa-setup'
+    | '/sport-profile-form'
     | '/transfer-account-modal'
     | '/user-form'
     | '/weight-info'
@@ -392,6 +440,8 @@ export interface FileRouteTypes {
     | '/transfer-managed-account'
     | '/verify-email'
     | '/address-selector/manage'
+    | '/federation-licenses/$id'
+    | '/sport-profiles/$id'
     | '/address-selector/'
     | '/design'
     | '/profil'
@@ -407,14 +457,17 @@ export interface FileRouteTypes {
   to:
     | '/'
     | '/address-form'
+    | '/condition-form'
     | '/create-academy'
     | '/edit-profile'
+    | '/federation-license-form'
     | '/google-places-search'
     | '/graduation-form'
     | '/image-cropper'
     | '/join-academy'
     | '/mfa-disable'
     | '/mfa-setup'
+    | '/sport-profile-form'
     | '/transfer-account-modal'
     | '/user-form'
     | '/weight-info'
@@ -430,6 +483,8 @@ export interface FileRouteTypes {
     | '/transfer-managed-account'
     | '/verify-email'
     | '/address-selector/manage'
+    | '/federation-licenses/$id'
+    | '/sport-profiles/$id'
     | '/address-selector'
     | '/design'
     | '/profil'
@@ -446,14 +501,17 @@ export interface FileRouteTypes {
     | '/(app)'
     | '/(auth)'
     | '/address-form'
+    | '/condition-form'
     | '/create-academy'
     | '/edit-profile'
+    | '/federation-license-form'
     | '/google-places-search'
     | '/graduation-form'
     | '/image-cropper'
     | '/join-academy'
     | '/mfa-disable'
     | '/mfa-setup'
+    | '/sport-profile-form'
     | '/transfer-account-modal'
     | '/user-form'
     | '/weight-info'
@@ -470,6 +528,8 @@ export interface FileRouteTypes {
     | '/(auth)/transfer-managed-account'
     | '/(auth)/verify-email'
     | '/address-selector/manage'
+    | '/federation-licenses/$id'
+    | '/sport-profiles/$id'
     | '/address-selector/'
     | '/(app)/(tabs)/design'
     | '/(app)/(tabs)/profil'
@@ -488,18 +548,23 @@ export interface RootRouteChildren {
   appRouteRoute: typeof appRouteRouteWithChildren
   authRouteRoute: typeof authRouteRouteWithChildren
   AddressFormRoute: typeof AddressFormRoute
+  ConditionFormRoute: typeof ConditionFormRoute
   CreateAcademyRoute: typeof CreateAcademyRoute
   EditProfileRoute: typeof EditProfileRoute
+  FederationLicenseFormRoute: typeof FederationLicenseFormRoute
   GooglePlacesSearchRoute: typeof GooglePlacesSearchRoute
   GraduationFormRoute: typeof GraduationFormRoute
   ImageCropperRoute: typeof ImageCropperRoute
   JoinAcademyRoute: typeof JoinAcademyRoute
   MfaDisableRoute: typeof MfaDisableRoute
   MfaSetupRoute: typeof MfaSetupRoute
+  SportProfileFormRoute: typeof SportProfileFormRoute
   TransferAccountModalRoute: typeof TransferAccountModalRoute
   UserFormRoute: typeof UserFormRoute
   WeightInfoRoute: typeof WeightInfoRoute
   AddressSelectorManageRoute: typeof AddressSelectorManageRoute
+  FederationLicensesIdRoute: typeof FederationLicensesIdRoute
+  SportProfilesIdRoute: typeof SportProfilesIdRoute
   AddressSelectorIndexRoute: typeof AddressSelectorIndexRoute
 }
 
@@ -526,6 +591,13 @@ declare module '@tanstack/react-router' {
       preLoaderRoute: typeof AddressFormRouteImport
       parentRoute: typeof rootRouteImport
     }
+    '/condition-form': {
+      id: '/condition-form'
+      path: '/condition-form'
+      fullPath: '/condition-form'
+      preLoaderRoute: typeof ConditionFormRouteImport
+      parentRoute: typeof rootRouteImport
+    }
     '/create-academy': {
       id: '/create-academy'
       path: '/create-academy'
@@ -538,6 +610,13 @@ declare module '@tanstack/react-router' {
       path: '/edit-profile'
       fullPath: '/edit-profile'
       preLoaderRoute: typeof EditProfileRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/federation-license-form': {
+      id: '/federation-license-form'
+      path: '/federation-license-form'
+      fullPath: '/federation-license-form'
+      preLoaderRoute: typeof FederationLicenseFormRouteImport
       parentRoute: typeof rootRouteImport
     }
     '/google-places-search': {
@@ -580,6 +659,13 @@ declare module '@tanstack/react-router' {
       path: '/mfa-setup'
       fullPath: '/mfa-setup'
       preLoaderRoute: typeof MfaSetupRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/sport-profile-form': {
+      id: '/sport-profile-form'
+      path: '/sport-profile-form'
+      fullPath: '/sport-profile-form'
+      preLoaderRoute: typeof SportProfileFormRouteImport
       parentRoute: typeof rootRouteImport
     }
     '/transfer-account-modal': {
@@ -699,6 +785,20 @@ declare module '@tanstack/react-router' {
       path: '/address-selector/manage'
       fullPath: '/address-selector/manage'
       preLoaderRoute: typeof AddressSelectorManageRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/federation-licenses/$id': {
+      id: '/federation-licenses/$id'
+      path: '/federation-licenses/$id'
+      fullPath: '/federation-licenses/$id'
+      preLoaderRoute: typeof FederationLicensesIdRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/sport-profiles/$id': {
+      id: '/sport-profiles/$id'
+      path: '/sport-profiles/$id'
+      fullPath: '/sport-profiles/$id'
+      preLoaderRoute: typeof SportProfilesIdRouteImport
       parentRoute: typeof rootRouteImport
     }
     '/(app)/(tabs)/': {
@@ -861,18 +961,23 @@ const rootRouteChildren: RootRouteChildren = {
   appRouteRoute: appRouteRouteWithChildren,
   authRouteRoute: authRouteRouteWithChildren,
   AddressFormRoute: AddressFormRoute,
+  ConditionFormRoute: ConditionFormRoute,
   CreateAcademyRoute: CreateAcademyRoute,
   EditProfileRoute: EditProfileRoute,
+  FederationLicenseFormRoute: FederationLicenseFormRoute,
   GooglePlacesSearchRoute: GooglePlacesSearchRoute,
   GraduationFormRoute: GraduationFormRoute,
   ImageCropperRoute: ImageCropperRoute,
   JoinAcademyRoute: JoinAcademyRoute,
   MfaDisableRoute: MfaDisableRoute,
   MfaSetupRoute: MfaSetupRoute,
+  SportProfileFormRoute: SportProfileFormRoute,
   TransferAccountModalRoute: TransferAccountModalRoute,
   UserFormRoute: UserFormRoute,
   WeightInfoRoute: WeightInfoRoute,
   AddressSelectorManageRoute: AddressSelectorManageRoute,
+  FederationLicensesIdRoute: FederationLicensesIdRoute,
+  SportProfilesIdRoute: SportProfilesIdRoute,
   AddressSelectorIndexRoute: AddressSelectorIndexRoute,
 }
 export const routeTree = rootRouteImport

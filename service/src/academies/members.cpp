@@ -497,6 +497,9 @@ Response user_by_id(AppContext& ctx, Request& req) {
       u["email"] = nullptr;
       u["phoneNumber"] = nullptr;
       u["birthday"] = nullptr;
+      // So does his condition: health data, for the people who train him.
+      u["condition"] = nullptr;
+      u["condition_description"] = nullptr;
     }
     return u;
   });

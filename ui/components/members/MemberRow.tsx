@@ -1,3 +1,4 @@
+import { WithConditionBadge } from '@/components/sportRecords/ConditionBadge';
 import { Avatar, Badge, Button, Group, Paper, Stack, Text, UnstyledButton } from '@mantine/core';
 import { useTranslation } from 'react-i18next';
 import { useBeltLabel } from '@/hooks/grades/useGrades';
@@ -71,9 +72,12 @@ export function MemberRow({
       <Group justify="space-between" wrap="nowrap" align="flex-start">
         <UnstyledButton onClick={() => onOpen(user)} style={{ flex: 1, minWidth: 0 }}>
           <Group wrap="nowrap" gap="sm">
-            <Avatar src={user.profilePictureUrl ?? undefined} radius="xl" size={40}>
-              {`${user.firstName?.[0] ?? ''}${user.lastName?.[0] ?? ''}`}
-            </Avatar>
+            {/* The service sends a member's condition only to those allowed to see it. */}
+            <WithConditionBadge condition={user.condition} size="overlay-small">
+              <Avatar src={user.profilePictureUrl ?? undefined} radius="xl" size={40}>
+                {`${user.firstName?.[0] ?? ''}${user.lastName?.[0] ?? ''}`}
+              </Avatar>
+            </WithConditionBadge>
             <Stack gap={2} style={{ minWidth: 0 }}>
               <Group gap={6} wrap="wrap">
                 <Text fw={600} truncate>

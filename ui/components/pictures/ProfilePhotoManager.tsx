@@ -1,5 +1,8 @@
 import { Avatar } from '@mantine/core';
+import { useRouter } from '@tanstack/react-router';
 import { useTranslation } from 'react-i18next';
+import { WithConditionBadge } from '@/components/sportRecords/ConditionBadge';
+import { conditionFormSearch } from '@/components/sportRecords/SportRecordRows';
 import { beltDisplayColors } from '@/constants/belts';
 import { useDeleteProfilePhoto, useUploadProfilePhoto } from '@/hooks/profile/useProfilePhoto';
 import type { User } from '@/services/authApi';
@@ -36,6 +39,7 @@ export function ProfilePhotoManager({
   editable?: boolean;
 }) {
   const { t } = useTranslation(['profile', 'common']);
+  const router = useRouter();
   const upload = useUploadProfilePhoto();
   const remove = useDeleteProfilePhoto();
   const [primary, secondary] = user.beltColor
@@ -45,63 +49,74 @@ export function ProfilePhotoManager({
   const inner = size - ring * 2;
 
   return (
-    <PictureManager
-      testId="profile-photo-manager"
-      frameTestId="profile-photo"
-      size={size}
-      radius={size}
-      badgeIcon="photo_camera"
-      jobKey={profilePhotoJobKey(user.id)}
-      stored={user.profilePictureUrl || null}
-      // A deletion hides the photo at once; an upload shows the new one at once.
-      hideWhileDeleting
-      editable={editable}
-      format={PHOTO_FORMAT}
-      upload={upload.mutateAsync}
-      remove={() => remove.mutateAsync()}
-      uploadedEvent={['profile_photo_updated']}
-      texts={{
-        title: t('photoManager.actions.title'),
-        change: t('photoManager.actions.modifyPhoto'),
-        remove: t('photoManager.actions.deletePhoto'),
-        cancel: t('photoManager.actions.cancel'),
-        deleteTitle: t('photoManager.delete.title'),
-        deleteMessage: t('photoManager.delete.message'),
-        deleteAction: t('common:buttons.delete'),
-        uploadFailedTitle: t('photoManager.errors.uploadTitle'),
-        uploadFailedMessage: t('photoManager.errors.uploadMessage'),
-        deleteFailedTitle: t('photoManager.errors.deleteTitle'),
-        deleteFailedMessage: t('photoManager.errors.deleteMessage'),
-        notAPicture: t('common:photoManager.notAPicture'),
-        uploading: t('photoManager.uploading'),
-        deleting: t('photoManager.deleting'),
-        editHint: t('photoManager.tapToEdit'),
-      }}
+    <WithConditionBadge
+      condition={user.condition}
+      size={size >= 100 ? 'overlay-large' : size >= 56 ? 'overlay-medium' : 'overlay-small'}
+      onPress={() =>
+        void router.navigate({
+          to: '/condition-form' as '/',
+          search: conditionFormSearch(user.id, user.condition, user.conditionDescription) as never,
+        })
+      }
     >
-      {(shown) => (
-        <div
-          style={{
-            width: size,
-            height: size,
-            borderRadius: '50%',
-            padding: ring,
-            background: secondary ? `linear-gradient(90deg, ${primary} 50%, ${secondary} 50%)` : primary,
-          }}
-        >
-          <Avatar
-            src={shown}
-            alt={displayName(user)}
-            size={inner}
-            radius={inner}
-            color="initials"
-            name={displayName(user) || undefined}
-            styles={{ root: { fontSize: inner / 3 } }}
-            data-testid="profile-photo-image"
+      <PictureManager
+        testId="profile-photo-manager"
+        frameTestId="profile-photo"
+        size={size}
+        radius={size}
+        badgeIcon="photo_camera"
+        jobKey={profilePhotoJobKey(user.id)}
+        stored={user.profilePictureUrl || null}
+        // A deletion hides the photo at once; an upload shows the new one at once.
+        hideWhileDeleting
+        editable={editable}
+        format={PHOTO_FORMAT}
+        upload={upload.mutateAsync}
+        remove={() => remove.mutateAsync()}
+        uploadedEvent={['profile_photo_updated']}
+        texts={{
+          title: t('photoManager.actions.title'),
+          change: t('photoManager.actions.modifyPhoto'),
+          remove: t('photoManager.actions.deletePhoto'),
+          cancel: t('photoManager.actions.cancel'),
+          deleteTitle: t('photoManager.delete.title'),
+          deleteMessage: t('photoManager.delete.message'),
+          deleteAction: t('common:buttons.delete'),
+          uploadFailedTitle: t('photoManager.errors.uploadTitle'),
+          uploadFailedMessage: t('photoManager.errors.uploadMessage'),
+          deleteFailedTitle: t('photoManager.errors.deleteTitle'),
+          deleteFailedMessage: t('photoManager.errors.deleteMessage'),
+          notAPicture: t('common:photoManager.notAPicture'),
+          uploading: t('photoManager.uploading'),
+          deleting: t('photoManager.deleting'),
+          editHint: t('photoManager.tapToEdit'),
+        }}
+      >
+        {(shown) => (
+          <div
+            style={{
+              width: size,
+              height: size,
+              borderRadius: '50%',
+              padding: ring,
+              background: secondary ? `linear-gradient(90deg, ${primary} 50%, ${secondary} 50%)` : primary,
+            }}
           >
-            {initialsOf(user)}
-          </Avatar>
-        </div>
-      )}
-    </PictureManager>
+            <Avatar
+              src={shown}
+              alt={displayName(user)}
+              size={inner}
+              radius={inner}
+              color="initials"
+              name={displayName(user) || undefined}
+              styles={{ root: { fontSize: inner / 3 } }}
+              data-testid="profile-photo-image"
+            >
+              {initialsOf(user)}
+            </Avatar>
+          </div>
+        )}
+      </PictureManager>
+    </WithConditionBadge>
   );
 }

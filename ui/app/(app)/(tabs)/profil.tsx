@@ -26,6 +26,7 @@ import { EmailVerificationBanner } from '@/components/profile/EmailVerificationB
 import { LanguagePicker } from '@/components/profile/LanguagePicker';
 import { ProfileRow, ProfileSection } from '@/components/profile/ProfileSection';
 import { ThemeVariantPicker } from '@/components/profile/ThemeVariantPicker';
+import { SportRecordRows } from '@/components/sportRecords/SportRecordRows';
 import { calculateCompetitionAgeCategory } from '@/constants/ageCategories';
 import { Config } from '@/constants/config';
 import { THEME_VARIANT_NAMES, type ThemeMode } from '@/constants/themePalettes';
@@ -492,6 +493,11 @@ function ProfileScreen() {
           </Text>
         </Stack>
 
+        <SportRecordRows
+          userId={user.id}
+          condition={user.condition}
+          conditionDescription={user.conditionDescription}
+        />
         <AccountInformation user={user} />
         <PersonalInformation user={user} />
         <MyAcademy />

@@ -5,7 +5,10 @@ import { ManagedMemberPhoto } from '@/components/members/ManagedMemberPhoto';
 import { membershipIn, statusKey } from '@/components/members/MemberRow';
 import { profileActions } from '@/components/members/profileActions';
 import { smsLinkFor, whatsappLinkFor } from '@/components/members/contactLinks';
+import { WithConditionBadge } from '@/components/sportRecords/ConditionBadge';
+import { SportRecordRows } from '@/components/sportRecords/SportRecordRows';
 import { useBeltLabel } from '@/hooks/grades/useGrades';
+import { useUserCondition } from '@/hooks/sportRecords/useSportRecords';
 import { useDeleteManagedUser } from '@/hooks/members/useManagedMembers';
 import { useMember } from '@/hooks/members/useMember';
 import {
@@ -35,6 +38,7 @@ function MemberProfile() {
   const { id } = Route.useParams();
   const userId = Number(id);
   const member = useMember(Number.isInteger(userId) && userId > 0 ? userId : null);
+  const condition = useUserCondition(Number.isInteger(userId) && userId > 0 ? userId : null);
   const academyId = useActiveAcademyId();
   const isOwner = useIsAcademyOwner();
   const isManager = useIsAcademyManager();
@@ -196,9 +200,11 @@ function MemberProfile() {
         {managedHere ? (
           <ManagedMemberPhoto academyId={academyId} user={user} />
         ) : (
-          <Avatar src={user.profilePictureUrl ?? undefined} size={72} radius="xl">
-            {`${user.firstName?.[0] ?? ''}${user.lastName?.[0] ?? ''}`}
-          </Avatar>
+          <WithConditionBadge condition={condition.data?.condition} size="overlay-medium">
+            <Avatar src={user.profilePictureUrl ?? undefined} size={72} radius="xl">
+              {`${user.firstName?.[0] ?? ''}${user.lastName?.[0] ?? ''}`}
+            </Avatar>
+          </WithConditionBadge>
         )}
         <Stack gap={4}>
           <Title order={2}>{fullName}</Title>
@@ -223,6 +229,11 @@ function MemberProfile() {
           ))}
         </Group>
       )}
+      <SportRecordRows
+        userId={user.id}
+        condition={condition.data?.condition}
+        conditionDescription={condition.data?.description}
+      />
       {managedHere && (
         <Paper withBorder p="md" radius="md" data-testid="managed-card">
           <Text fw={600}>{t('userProfile.managedAccount.title')}</Text>
