@@ -1,5 +1,13 @@
 #include "academies/record.hpp"
 
+#include <date/tz.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <map>
+#include <sstream>
+
 namespace dojova::academies {
 
 namespace {
@@ -21,7 +29,9 @@ const char* const Academy::kColumns =
     "join_code, is_draft, owner_id, slug, has_landing_page, show_description, show_info, "
     "show_schedule, show_team, show_pricing, enable_competition_filtering, onboarding_completed, "
     "profile_picture_id, profile_picture_url, cover_picture_id, cover_picture_url, "
-    "platform_fee_percent, created_at, updated_at";
+    "platform_fee_percent, created_at, updated_at, time_zone, "
+    "(SELECT p.country_code FROM academy_addresses p WHERE p.academy_id = academies.id AND "
+    "p.is_primary = 1 ORDER BY p.id LIMIT 1) AS primary_country_code";
 
 Academy Academy::read(const storage::Query& q) {
   auto flag = [&](std::string_view c) { return q.i64(c) != 0; };
@@ -55,6 +65,8 @@ Academy Academy::read(const storage::Query& q) {
   a.platform_fee_percent = q.opt_f64("platform_fee_percent");
   a.created_at = q.i64("created_at");
   a.updated_at = q.i64("updated_at");
+  a.time_zone = q.opt_str("time_zone");
+  a.primary_country_code = q.opt_str("primary_country_code");
   return a;
 }
 
@@ -89,7 +101,54 @@ json::object Academy::to_json(bool sees_private) const {
   a["platform_fee_percent"] = or_null(platform_fee_percent);
   a["createdAt"] = iso8601(created_at);
   a["updatedAt"] = iso8601(updated_at);
+  a["time_zone"] = effective_time_zone();
   return a;
+}
+
+std::string Academy::effective_time_zone() const {
+  if (time_zone && known_time_zone(*time_zone)) return *time_zone;
+  if (primary_country_code)
+    if (auto zone = country_time_zone(*primary_country_code)) return *zone;
+  return kDefaultTimeZone;
+}
+
+std::optional<std::string> country_time_zone(const std::string& country_code) {
+  // zone.tab ships with the tz database: "<code>\t<coordinates>\t<zone>…", the country's most
+  // populated zone first.
+  static const std::map<std::string, std::string> by_country = [] {
+    std::map<std::string, std::string> m;
+    std::ifstream in("/usr/share/zoneinfo/zone.tab");
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream fields(line);
+      std::string code, coordinates, zone;
+      if (std::getline(fields, code, '\t') && std::getline(fields, coordinates, '\t') &&
+          std::getline(fields, zone, '\t'))
+        m.emplace(code, zone);
+    }
+    return m;
+  }();
+  std::string code = country_code;
+  std::transform(code.begin(), code.end(), code.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  auto it = by_country.find(code);
+  if (it == by_country.end() || !known_time_zone(it->second)) return std::nullopt;
+  return it->second;
+}
+
+bool known_time_zone(const std::string& name) {
+  if (name.empty() || name.size() > 64) return false;
+  try {
+    return date::locate_zone(name) != nullptr;
+  } catch (...) {
+    return false;
+  }
+}
+
+std::string academy_time_zone(soci::session& s, std::int64_t id) {
+  auto a = find_academy(s, id);
+  return a ? a->effective_time_zone() : std::string(kDefaultTimeZone);
 }
 
 std::optional<Academy> find_academy(soci::session& s, std::int64_t id) {

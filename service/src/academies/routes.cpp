@@ -60,7 +60,7 @@ void set_sports(soci::session& s, std::int64_t academy_id, const std::vector<std
 // The fields an academy form sends, read and checked (every failure collected on `b`).
 struct AcademyInput {
   std::optional<std::string> name, description, address, phone, email, website, instagram, facebook,
-      size, slug;
+      size, slug, time_zone;
   std::optional<std::vector<std::int64_t>> sport_ids;
   std::optional<bool> has_landing_page, show_description, show_info, show_schedule, show_team,
       show_pricing, onboarding_completed, competition_filtering;
@@ -98,6 +98,17 @@ AcademyInput read_academy(const json::object& raw, Body& b, bool name_required) 
     }
   }
   in.size = b.choice("size", false, {"0-10", "10-50", "50-100", "100+"});
+  // The timetable's zone: a name the tz database knows; an empty text goes back to the default.
+  if (b.has("time_zone")) {
+    in.time_zone = b.text("time_zone", false, 64);
+    if (in.time_zone) {
+      in.time_zone = trim(*in.time_zone);
+      if (!in.time_zone->empty() && !known_time_zone(*in.time_zone)) {
+        b.fail("time_zone", "invalid_time_zone");
+        in.time_zone.reset();
+      }
+    }
+  }
   in.sport_ids = id_list(raw, b, "sportIds");
   in.has_landing_page = b.boolean("has_landing_page", false);
   in.show_description = b.boolean("show_description", false);
@@ -114,7 +125,8 @@ AcademyInput read_academy(const json::object& raw, Body& b, bool name_required) 
 
 // Writes the members present in `in` (column names from this fixed table only).
 void apply(soci::session& s, std::int64_t academy_id, const AcademyInput& in) {
-  const std::array<std::pair<const char*, const std::optional<std::string>*>, 9> texts{{
+  const std::array<std::pair<const char*, const std::optional<std::string>*>, 10> texts{{
+      {"time_zone", &in.time_zone},
       {"name", &in.name},
       {"description", &in.description},
       {"address", &in.address},
@@ -222,7 +234,8 @@ const std::initializer_list<const char*> kAcademyMembers = {"name",
                                                             "onboarding_completed",
                                                             "enableCompetitionFiltering",
                                                             "enable_competition_filtering",
-                                                            "slug"};
+                                                            "slug",
+                                                            "time_zone"};
 
 Response create_draft(AppContext& ctx, Request& req) {
   Body b(req, {"name", "description", "size", "website", "instagram_url", "facebook_url", "phone",

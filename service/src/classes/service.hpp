@@ -1,0 +1,40 @@
+#pragma once
+// What several classes routes share: storing the class of an occurrence, enrolling a member,
+// telling enrolled members about a change.
+#include <soci/soci.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "classes/records.hpp"
+#include "server/http.hpp"
+
+namespace dojova {
+struct AppContext;
+}
+
+namespace dojova::classes {
+
+// The class of `rule` on the local day of `class_date` (an instant, or "yyyy-mm-dd" read on the
+// academy's calendar), stored now unless it already is; `second` tells whether it was created.
+// 400 not_an_occurrence when the rule schedules nothing that day. A new class takes the rule's
+// assistants and enrols its auto-enrolment list (validated members, up to the capacity).
+std::pair<ClassRecord, bool> class_of_occurrence(soci::session& s, const Rule& rule,
+                                                 const std::string& class_date);
+// The rule's next class from now on (for joining a rule without a date).
+std::string next_occurrence(soci::session& s, const Rule& rule);
+
+// Enrols `user` as booked: 409 class_canceled, already_enrolled, or class_full (the capacity is
+// checked inside the caller's transaction, so concurrent joins never overfill a class).
+void enrol(soci::session& s, const ClassRecord& c, std::int64_t user);
+
+// Whether `user` is a validated (or owner-managed) member of the academy.
+bool member_of(soci::session& s, std::int64_t academy_id, std::int64_t user);
+
+// E-mails every enrolled member that the class was canceled (`reason` may be empty) or
+// reactivated: `kind` "canceled" or "reactivated".
+void notify_enrolled(AppContext& ctx, soci::session& s, const ClassRecord& c,
+                     const std::string& kind, const std::string& reason, Lang lang);
+
+}  // namespace dojova::classes
