@@ -17,6 +17,7 @@ import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { ModalFrame } from '@/components/auth/ModalFrame';
 import { useCloseModal } from '@/components/auth/useCloseModal';
+import { useModalSearch } from '@/components/classes/useModalSearch';
 import { fullName, idList, pickableMembers, pickedMember } from '@/components/classes/memberPicking';
 import { Icon } from '@/components/Icon';
 import { membershipIn } from '@/components/members/MemberRow';
@@ -38,17 +39,19 @@ const positive = (value: unknown) => {
   return value != null && Number.isInteger(id) && id > 0 ? id : undefined;
 };
 
+const readAddAssistantSearch = (search: Record<string, unknown>): AddAssistantSearch => ({
+  classId: positive(search.classId),
+  academyId: positive(search.academyId),
+  existingAssistantIds:
+    typeof search.existingAssistantIds === 'string' || typeof search.existingAssistantIds === 'number'
+      ? String(search.existingAssistantIds)
+      : undefined,
+  professorId: positive(search.professorId),
+});
+
 export const Route = createFileRoute('/add-assistant')({
   staticData: { modal: true },
-  validateSearch: (search: Record<string, unknown>): AddAssistantSearch => ({
-    classId: positive(search.classId),
-    academyId: positive(search.academyId),
-    existingAssistantIds:
-      typeof search.existingAssistantIds === 'string' || typeof search.existingAssistantIds === 'number'
-        ? String(search.existingAssistantIds)
-        : undefined,
-    professorId: positive(search.professorId),
-  }),
+  validateSearch: readAddAssistantSearch,
   component: AddAssistantScreen,
 });
 
@@ -60,7 +63,7 @@ const ROSTER_LIMIT = 999;
  */
 function AddAssistantScreen() {
   const { t } = useTranslation(['owner', 'common']);
-  const search = Route.useSearch();
+  const search = useModalSearch(readAddAssistantSearch);
   const close = useCloseModal('/');
   const activeAcademyId = useActiveAcademyId();
   const academyId = search.academyId ?? activeAcademyId;

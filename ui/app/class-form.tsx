@@ -3,6 +3,7 @@ import { createFileRoute, useRouter } from '@tanstack/react-router';
 import { useTranslation } from 'react-i18next';
 import { ModalFrame } from '@/components/auth/ModalFrame';
 import { useCloseModal } from '@/components/auth/useCloseModal';
+import { useModalSearch } from '@/components/classes/useModalSearch';
 import { RuleForm } from '@/components/classes/RuleForm';
 import { useRuleFormDraftStore } from '@/components/classes/ruleFormDraft';
 import { useRecurrenceRules } from '@/hooks/classes/useClassQueries';
@@ -14,24 +15,26 @@ interface ClassFormSearch {
   redirectTo?: string;
 }
 
+const readClassFormSearch = (search: Record<string, unknown>): ClassFormSearch => {
+  const id = Number(search.ruleId);
+  const out: ClassFormSearch = {};
+  if (search.ruleId != null && Number.isInteger(id) && id > 0) out.ruleId = id;
+  if (search.isEdit === 'true' || search.isEdit === true) out.isEdit = 'true';
+  if (typeof search.redirectTo === 'string' && search.redirectTo.startsWith('/'))
+    out.redirectTo = search.redirectTo;
+  return out;
+};
+
 export const Route = createFileRoute('/class-form')({
   staticData: { modal: true },
-  validateSearch: (search: Record<string, unknown>): ClassFormSearch => {
-    const id = Number(search.ruleId);
-    const out: ClassFormSearch = {};
-    if (search.ruleId != null && Number.isInteger(id) && id > 0) out.ruleId = id;
-    if (search.isEdit === 'true' || search.isEdit === true) out.isEdit = 'true';
-    if (typeof search.redirectTo === 'string' && search.redirectTo.startsWith('/'))
-      out.redirectTo = search.redirectTo;
-    return out;
-  },
+  validateSearch: readClassFormSearch,
   component: ClassFormScreen,
 });
 
 /** Creates a recurrence rule of the current academy, or edits one (`ruleId` with `isEdit`). */
 function ClassFormScreen() {
   const { t } = useTranslation('classes');
-  const { ruleId, isEdit, redirectTo } = Route.useSearch();
+  const { ruleId, isEdit, redirectTo } = useModalSearch(readClassFormSearch);
   const editing = isEdit === 'true' && ruleId !== undefined;
   const closeModal = useCloseModal('/owner/classes');
   const router = useRouter();

@@ -3,21 +3,24 @@ import { createFileRoute } from '@tanstack/react-router';
 import { useTranslation } from 'react-i18next';
 import { ModalFrame } from '@/components/auth/ModalFrame';
 import { useCloseModal } from '@/components/auth/useCloseModal';
+import { useModalSearch } from '@/components/classes/useModalSearch';
 import { ClassEdit } from '@/components/classes/ClassEditForm';
+
+const readEditClassSearch = (search: Record<string, unknown>): { id?: number } => {
+  const id = Number(search.id);
+  return search.id != null && Number.isInteger(id) && id > 0 ? { id } : {};
+};
 
 export const Route = createFileRoute('/edit-class')({
   staticData: { modal: true },
-  validateSearch: (search: Record<string, unknown>): { id?: number } => {
-    const id = Number(search.id);
-    return search.id != null && Number.isInteger(id) && id > 0 ? { id } : {};
-  },
+  validateSearch: readEditClassSearch,
   component: EditClassScreen,
 });
 
 /** The class edit form over the screen that opened it. */
 function EditClassScreen() {
   const { t } = useTranslation('classes');
-  const { id } = Route.useSearch();
+  const { id } = useModalSearch(readEditClassSearch);
   const close = useCloseModal('/');
   return (
     <ModalFrame onClose={close} label={t('editClass.title')}>

@@ -16,6 +16,7 @@ import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { ModalFrame } from '@/components/auth/ModalFrame';
 import { useCloseModal } from '@/components/auth/useCloseModal';
+import { useModalSearch } from '@/components/classes/useModalSearch';
 import { fullName, pickableMembers, pickedMember } from '@/components/classes/memberPicking';
 import { Icon } from '@/components/Icon';
 import { membershipIn } from '@/components/members/MemberRow';
@@ -29,15 +30,17 @@ interface ProfessorSelectorSearch {
   allowClear?: 'true';
 }
 
+const readProfessorSelectorSearch = (search: Record<string, unknown>): ProfessorSelectorSearch => {
+  const id = Number(search.currentProfessorId);
+  const out: ProfessorSelectorSearch = {};
+  if (search.currentProfessorId != null && Number.isInteger(id) && id > 0) out.currentProfessorId = id;
+  if (search.allowClear === 'true' || search.allowClear === true) out.allowClear = 'true';
+  return out;
+};
+
 export const Route = createFileRoute('/professor-selector')({
   staticData: { modal: true },
-  validateSearch: (search: Record<string, unknown>): ProfessorSelectorSearch => {
-    const id = Number(search.currentProfessorId);
-    const out: ProfessorSelectorSearch = {};
-    if (search.currentProfessorId != null && Number.isInteger(id) && id > 0) out.currentProfessorId = id;
-    if (search.allowClear === 'true' || search.allowClear === true) out.allowClear = 'true';
-    return out;
-  },
+  validateSearch: readProfessorSelectorSearch,
   component: ProfessorSelectorScreen,
 });
 
@@ -46,7 +49,7 @@ const ROSTER_LIMIT = 999;
 /** Picks a member of the current academy as a class's professor, for the form that asked. */
 function ProfessorSelectorScreen() {
   const { t } = useTranslation('common');
-  const { currentProfessorId, allowClear } = Route.useSearch();
+  const { currentProfessorId, allowClear } = useModalSearch(readProfessorSelectorSearch);
   const close = useCloseModal('/');
   const academyId = useActiveAcademyId();
   const roster = useAcademyUsers(academyId, { limit: ROSTER_LIMIT });

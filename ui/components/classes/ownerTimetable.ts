@@ -107,8 +107,11 @@ export function ownerTimetable(
     { ...dated, status: 'all' },
     timeZone,
   );
+  // The window's days are read once; the status is a plain comparison on what is left.
   const shown = sortClasses(
-    filterClasses(inWindow, { ...dated, search: '', status: filters.status }, timeZone),
+    filters.status === 'all'
+      ? inWindow
+      : inWindow.filter((view) => (view.status ?? 'normal') === filters.status),
     sortBy,
   );
   return {
