@@ -166,7 +166,7 @@ export function OwnerClassList({
           leftSection={<Icon name="search" size={18} />}
         />
         <Select
-          w={170}
+          style={{ flex: '1 1 190px', maxWidth: 240 }}
           aria-label={t('classFilters.sortLabel')}
           data={SORTS.map((sort) => ({ value: sort, label: t(`classFilters.sort.${sort}`) }))}
           value={sortBy}

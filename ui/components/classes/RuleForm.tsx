@@ -289,16 +289,30 @@ export function RuleForm({
           <Text size="sm" fw={500}>
             {t('form.labels.frequency')}
           </Text>
-          <SegmentedControl
-            data={FREQUENCIES.map((frequency) => ({
-              value: frequency,
-              label: t(`form.frequency.${frequency}`),
-            }))}
-            value={values.frequency}
-            onChange={(frequency) => change({ frequency: frequency as Frequency }, 'byDay')}
-            fullWidth
-            data-testid="rule-frequency"
-          />
+          {isMobile ? (
+            <Select
+              aria-label={t('form.labels.frequency')}
+              data={FREQUENCIES.map((frequency) => ({
+                value: frequency,
+                label: t(`form.frequency.${frequency}`),
+              }))}
+              value={values.frequency}
+              onChange={(frequency) => frequency && change({ frequency: frequency as Frequency }, 'byDay')}
+              allowDeselect={false}
+              data-testid="rule-frequency"
+            />
+          ) : (
+            <SegmentedControl
+              data={FREQUENCIES.map((frequency) => ({
+                value: frequency,
+                label: t(`form.frequency.${frequency}`),
+              }))}
+              value={values.frequency}
+              onChange={(frequency) => change({ frequency: frequency as Frequency }, 'byDay')}
+              fullWidth
+              data-testid="rule-frequency"
+            />
+          )}
           <Text size="xs" c="dimmed">
             {t('form.helperText.frequencyInfo')}
           </Text>
@@ -310,6 +324,7 @@ export function RuleForm({
             value={values.interval}
             onChange={(event) => change({ interval: digits(event.currentTarget.value) })}
             onBlur={() => readWholeNumber(values.interval) || change({ interval: '1' })}
+            inputWrapperOrder={['label', 'input', 'description', 'error']}
             description={t('form.helperText.interval', {
               interval,
               unit: t(`form.units.${intervalUnitKey(values.frequency, interval)}`),
