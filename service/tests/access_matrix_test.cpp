@@ -64,7 +64,28 @@ TEST(AccessMatrix, NoActorOutsideARoutesPolicyGetsInOrSeesAnotherAcademy) {
   ASSERT_EQ(sports.status, 200);
   const std::string slug(sports.json.at("data").as_array().at(0).at("slug").as_string());
   const std::string a = std::to_string(w.a.id), student = std::to_string(w.student.id);
-  const std::map<std::string, std::string> params = {{"a", a},
+  // Academy A's timetable: a rule, the class of one of its days, a note on it.
+  auto rule = send(s, "POST", "/api/academies/" + a + "/recurrence-rules", w.main_owner,
+                   json::object{{"title", "Matrix"},
+                                {"frequency", "weekly"},
+                                {"start_date", "2027-01-04T18:00:00.000Z"},
+                                {"by_day", json::array{"MO"}}});
+  ASSERT_EQ(rule.status, 201) << rule.body;
+  const std::string rule_id = std::to_string(rule.json.at("data").at("id").as_int64());
+  auto klass = send(s, "PUT", "/api/academies/" + a + "/recurrence-rules/" + rule_id + "/classes",
+                    w.main_owner, json::object{{"class_date", "2027-01-04"}});
+  ASSERT_EQ(klass.status, 201) << klass.body;
+  const std::string class_id = std::to_string(klass.json.at("data").at("id").as_int64());
+  auto note = send(s, "PUT", "/api/classes/" + class_id + "/notes", w.main_owner,
+                   json::object{{"notes", "Matrix note"}});
+  ASSERT_EQ(note.status, 200) << note.body;
+  const std::string note_id =
+      std::to_string(note.json.at("data").at("notes").as_array().at(0).at("id").as_int64());
+
+  const std::map<std::string, std::string> params = {{"rule", rule_id},
+                                                     {"class", class_id},
+                                                     {"note", note_id},
+                                                     {"a", a},
                                                      {"u", student},
                                                      {"userId", student},
                                                      {"i", std::to_string(w.a_invitation)},

@@ -45,12 +45,15 @@ const std::map<std::string, std::vector<std::string>>& field_hints() {
       {"POST /api/academies/join", {"code"}},
       {"PUT /api/academies/{a}",
        {"name", "description", "website", "sportIds", "has_landing_page", "show_team",
-        "onboarding_completed", "enableCompetitionFiltering"}},
+        "onboarding_completed", "enableCompetitionFiltering", "time_zone"}},
       {"POST /api/academies/{a}/invitations", {"email", "role"}},
       {"PUT /api/academies/{a}/invitations/{i}", {"role", "status"}},
       {"POST /api/academies/{a}/addresses",
        {"name", "place_id", "description", "is_primary", "latitude", "longitude", "city"}},
       {"PUT /api/academies/{a}/addresses/{id}", {"name", "is_primary", "latitude"}},
+      {"POST /api/academies/{a}/recurrence-rules",
+       {"title", "frequency", "interval", "start_date", "by_day", "until", "count", "max_capacity",
+        "professor_id", "required_materials", "assistant_ids"}},
   };
   return hints;
 }

@@ -138,7 +138,12 @@ std::optional<std::string> country_time_zone(const std::string& country_code) {
 }
 
 bool known_time_zone(const std::string& name) {
-  if (name.empty() || name.size() > 64) return false;
+  // Zone names are words joined by '/'; nothing else ever reaches the tz database's lookup.
+  if (name.empty() || name.size() > 64 || name.find("..") != std::string::npos ||
+      name.front() == '/')
+    return false;
+  for (unsigned char c : name)
+    if (!std::isalnum(c) && c != '/' && c != '_' && c != '-' && c != '+') return false;
   try {
     return date::locate_zone(name) != nullptr;
   } catch (...) {

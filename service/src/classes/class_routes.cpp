@@ -127,6 +127,7 @@ Response update_class(AppContext& ctx, Request& req, std::optional<std::int64_t>
       }
     if (!ok) b.fail("required_materials", "wrong_type");
   }
+  if (!b.ok()) b.done();
 
   const Caller caller = req.user();
   auto out = ctx.db->write([&](soci::session& s) {

@@ -273,24 +273,32 @@ Rule require_rule(soci::session& s, std::int64_t academy_id, std::int64_t rule_i
   return *r;
 }
 
-// Rule create and update share everything but the starting record.
+// Rule create and update share everything but the starting record. A creation's body is
+// checked in full before anything is read; an update's once merged with the stored rule.
 Response write_rule(AppContext& ctx, Request& req, bool creating) {
   const auto academy_id = path_id(req, "a", "academy_not_found");
   const std::int64_t rule_id = creating ? 0 : path_id(req, "rule", "rule_not_found");
   Body b(req, kRuleMembers);
   const auto raw = raw_object(req);
+  Rule draft;
+  std::optional<std::vector<std::int64_t>> assistants;
+  if (creating) assistants = read_rule(raw, b, draft, true);
+  if (!b.ok()) b.done();
   const Caller caller = req.user();
   auto out = ctx.db->write([&](soci::session& s) {
     tenancy::require_academy_staff(s, academy_id, caller);
-    Rule r;
-    if (!creating) r = require_rule(s, academy_id, rule_id);
-    r.academy_id = academy_id;
+    Rule r = draft;
     Body checks = b;  // a retried transaction starts from the body's own findings again
-    auto assistants = read_rule(raw, checks, r, creating);
-    check_references(s, r, assistants, checks);
+    auto listed = assistants;
+    if (!creating) {
+      r = require_rule(s, academy_id, rule_id);
+      listed = read_rule(raw, checks, r, false);
+    }
+    r.academy_id = academy_id;
+    check_references(s, r, listed, checks);
     checks.done();
     const auto id = store(s, r);
-    if (assistants) set_assistants(s, id, *assistants);
+    if (listed) set_assistants(s, id, *listed);
     return require_rule(s, academy_id, id).to_json(s);
   });
   return Response::data(std::move(out), creating ? 201 : 200);
