@@ -39,7 +39,7 @@ function RowBadges({ row }: { row: OwnerRow }) {
   if (status === 'normal') return null;
   return (
     <Badge color={status === 'canceled' ? 'red' : 'orange'} size="sm">
-      {t(`classFilters.status.${status}`)}
+      {t(`createdClasses.badge.${status}`)}
     </Badge>
   );
 }

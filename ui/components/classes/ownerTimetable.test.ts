@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { ownerTimetable, ownerWindow } from '@/components/classes/ownerTimetable';
 import type { RecurrenceRule } from '@/services/classTypes';
 import type { Class } from '@/utils/recurrence/types';
+import type { OwnerClassFilters } from '@/utils/schedule/ownerClasses';
 
 const ZONE = 'Europe/Paris';
 const NOW = new Date('2026-03-01T08:00:00Z');
@@ -41,14 +42,14 @@ const canceled: Class = {
   actual_date: null,
   status: 'canceled',
 };
-const base = {
+const base: OwnerClassFilters = {
   search: '',
   status: 'all' as const,
   startDate: '2026-03-02T00:00:00.000Z',
   endDate: '2026-03-08T00:00:00.000Z',
 };
 
-const keys = (change: Partial<typeof base> & { sportId?: number }) =>
+const keys = (change: Partial<OwnerClassFilters>) =>
   ownerTimetable([judo, yoga], [moved, canceled], { ...base, ...change }, 'date-asc', NOW, ZONE);
 
 describe("the owner's timetable", () => {

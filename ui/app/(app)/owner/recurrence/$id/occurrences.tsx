@@ -90,7 +90,7 @@ function RuleOccurrencesScreen() {
                     </Text>
                     {cls.status && cls.status !== 'normal' && (
                       <Badge color={cls.status === 'canceled' ? 'red' : 'orange'}>
-                        {t(`classFilters.status.${cls.status}`)}
+                        {t(`createdClasses.badge.${cls.status}`)}
                       </Badge>
                     )}
                   </Group>
