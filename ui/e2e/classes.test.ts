@@ -245,6 +245,12 @@ describe('an owner builds a timetable from a weekly rule', () => {
     await page.getByTestId('rule-day-TU').click();
     await page.getByTestId('rule-pattern').waitFor();
     await page.screenshot({ path: path.join(SHOTS, 'rule-form-375.png'), fullPage: true });
+    // The place picker takes the whole window; the form comes back as it was left, with the place.
+    await page.getByTestId('rule-address').click();
+    await page.getByText('Dojo', { exact: true }).click();
+    await page.getByTestId('rule-address').getByText('Dojo').waitFor();
+    expect(await page.getByTestId('rule-title').inputValue()).toBe('Randori');
+    expect(await page.getByTestId('rule-day-TU').getAttribute('aria-pressed')).toBe('true');
     await context.close();
   }, 60_000);
 });
