@@ -397,3 +397,34 @@ TEST(Classes, AnAcademysTimeZoneIsAKnownOneAndPlacesItsClasses) {
   ASSERT_EQ(c.status, 201) << c.body;
   EXPECT_EQ(c.json.at("data").at("original_date"), json::value("2027-01-12T04:30:00Z"));
 }
+
+TEST(Classes, ThePublicPageShowsTheComingWeekEscapedWhenTheScheduleIsOn) {
+  Service s(kFastLimits);
+  const World w = World::build(s);
+  ASSERT_EQ(send(s, "PUT", w.a.base, w.main_owner, json::object{{"has_landing_page", true}}).status,
+            200);
+  const std::string slug(
+      send(s, "GET", w.a.base, w.main_owner).json.at("data").at("slug").as_string());
+  make_rule(s, w,
+            {{"title", "<script>alert(1)</script> Kids"},
+             {"frequency", "daily"},
+             {"by_day", nullptr},
+             {"start_date", "2026-01-01T18:00:00.000Z"}});
+
+  auto page = s.get("/academies/" + slug + "?lang=en");
+  ASSERT_EQ(page.status, 200) << page.body;
+  EXPECT_NE(page.body.find("id=\"schedule\""), std::string::npos);
+  EXPECT_NE(page.body.find("&lt;script&gt;alert(1)&lt;/script&gt; Kids"), std::string::npos);
+  EXPECT_EQ(page.body.find("<script>"), std::string::npos);
+  // Daily at 19:00 in Paris: seven classes in the coming seven days.
+  std::size_t classes = 0;
+  for (auto at = page.body.find("class=\"class\""); at != std::string::npos;
+       at = page.body.find("class=\"class\"", at + 1))
+    ++classes;
+  EXPECT_EQ(classes, 7u);
+
+  ASSERT_EQ(send(s, "PUT", w.a.base, w.main_owner, json::object{{"show_schedule", false}}).status,
+            200);
+  EXPECT_EQ(s.get("/academies/" + slug + "?lang=en").body.find("id=\"schedule\""),
+            std::string::npos);
+}

@@ -6,6 +6,7 @@
 
 #include "academies/record.hpp"
 #include "academies/routes.hpp"
+#include "academies/timetable.hpp"
 #include "addresses/addresses.hpp"
 #include "app/context.hpp"
 #include "server/fields.hpp"
@@ -56,6 +57,7 @@ struct Page {
   std::vector<addresses::Address> places;
   std::vector<std::string> sports;
   std::vector<std::pair<std::string, std::string>> team;  // name, role
+  std::vector<TimetableEntry> week;                       // the coming seven days' classes
 };
 
 std::optional<Page> load(soci::session& s, const std::string& slug, Lang lang) {
@@ -84,6 +86,7 @@ std::optional<Page> load(soci::session& s, const std::string& slug, Lang lang) {
     q.bind("a", id);
     while (q.next()) p.sports.push_back(q.str(lang == Lang::en ? "name_en" : "name_fr"));
   }
+  if (p.academy.show_schedule) p.week = timetable(s, id, 7);
   if (p.academy.show_team) {
     storage::Query q(s,
                      "SELECT u.first_name AS first_name, u.last_name AS last_name, m.role AS role "
@@ -243,6 +246,23 @@ std::string render(const Page& p, const std::string& url, Lang lang) {
       if (auto safe = safe_link(*link))
         o << "<li><a class=\"" << kind << "\" rel=\"noopener nofollow\" href=\"" << escape(*safe)
           << "\">" << escape(*safe) << "</a></li>";
+    }
+    o << "</ul></section>";
+  }
+  if (a.show_schedule && !p.week.empty()) {
+    o << "<section id=\"schedule\"><h2>" << escape(tr("public_page_schedule", lang))
+      << "</h2><ul class=\"plain\">";
+    std::string day;
+    for (const auto& e : p.week) {
+      if (e.day != day) {
+        day = e.day;
+        o << "<li class=\"day\"><strong>"
+          << escape(tr("public_page_day_" + std::to_string(e.weekday), lang)) << " "
+          << escape(e.day.substr(8, 2) + "/" + e.day.substr(5, 2)) << "</strong></li>";
+      }
+      o << "<li class=\"class\">" << escape(e.time) << " " << escape(e.title);
+      if (e.place) o << " <span class=\"muted\">" << escape(*e.place) << "</span>";
+      o << "</li>";
     }
     o << "</ul></section>";
   }

@@ -1,6 +1,7 @@
 // The classes family: what it registers with the service.
 #include "app/family.hpp"
 #include "classes/routes.hpp"
+#include "classes/service.hpp"
 
 namespace dojova {
 
@@ -12,6 +13,8 @@ Family family_classes() {
     for (auto& r : classes::class_routes(ctx)) t.push_back(std::move(r));
     return t;
   };
+  // The public page shows the coming week through the academies family's hook.
+  academies::provide_timetable(classes::week_timetable);
   f.seed = classes::seed_demo;
   f.seed_rank = 30;  // after the demo academy and its members
   f.messages = {

@@ -1,5 +1,6 @@
 #include "classes/service.hpp"
 
+#include <algorithm>
 #include <map>
 
 #include "academies/record.hpp"
@@ -163,6 +164,61 @@ void notify_enrolled(AppContext& ctx, soci::session& s, const ClassRecord& c,
     ctx.outbox->queue(s, email, tr("mail_class_" + kind + "_subject", lang, vars),
                       tr(body_code, lang, vars), "class_" + kind);
   }
+}
+
+}  // namespace dojova::classes
+
+namespace dojova::classes {
+
+std::vector<academies::TimetableEntry> week_timetable(soci::session& s, std::int64_t academy_id,
+                                                      int days) {
+  const date::time_zone& zone = zone_of(s, academy_id);
+  const Instant from{std::chrono::seconds{now_s()}};
+  const Instant to = from + date::days{days};
+  std::vector<Rule> rules;
+  {
+    storage::Query q(s, std::string("SELECT ") + Rule::kColumns +
+                            " FROM recurrence_rules WHERE academy_id = :a ORDER BY id");
+    q.bind("a", academy_id);
+    while (q.next()) rules.push_back(Rule::read(q));
+  }
+  struct Item {
+    Instant start;
+    academies::TimetableEntry entry;
+  };
+  std::vector<Item> items;
+  for (const auto& rule : rules) {
+    auto engine = rule.engine();
+    if (!engine) continue;
+    std::optional<std::string> place;
+    if (rule.address_id) {
+      storage::Query q(s, "SELECT name FROM academy_addresses WHERE id = :id");
+      q.bind("id", *rule.address_id);
+      if (q.next()) place = q.str("name");
+    }
+    for (const auto& o : expand_recurrence_rule(*engine, zone, from, to)) {
+      Instant start = o.start;
+      auto stored = class_on(s, rule.id, day_text(o.date));
+      if (stored && stored->status == "canceled") continue;
+      if (stored && stored->actual_date)
+        start = Instant{std::chrono::seconds{*stored->actual_date}};
+      const auto local =
+          date::floor<std::chrono::minutes>(date::make_zoned(&zone, start).get_local_time());
+      const auto day = date::floor<date::days>(local);
+      academies::TimetableEntry e;
+      e.weekday = static_cast<int>(date::weekday{day}.iso_encoding()) - 1;
+      e.day = date::format("%F", day);
+      e.time = date::format("%H:%M", local);
+      e.title = stored ? stored->title : rule.title;
+      e.place = place;
+      items.push_back({start, std::move(e)});
+    }
+  }
+  std::stable_sort(items.begin(), items.end(),
+                   [](const Item& a, const Item& b) { return a.start < b.start; });
+  std::vector<academies::TimetableEntry> out;
+  for (auto& i : items) out.push_back(std::move(i.entry));
+  return out;
 }
 
 }  // namespace dojova::classes

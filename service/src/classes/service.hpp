@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "academies/timetable.hpp"
 #include "classes/records.hpp"
 #include "server/http.hpp"
 
@@ -36,5 +38,10 @@ bool member_of(soci::session& s, std::int64_t academy_id, std::int64_t user);
 // reactivated: `kind` "canceled" or "reactivated".
 void notify_enrolled(AppContext& ctx, soci::session& s, const ClassRecord& c,
                      const std::string& kind, const std::string& reason, Lang lang);
+
+// The academy's rules expanded over the coming `days` days in its zone, canceled classes left
+// out and moved ones at their new time (the public page's week).
+std::vector<academies::TimetableEntry> week_timetable(soci::session& s, std::int64_t academy_id,
+                                                      int days);
 
 }  // namespace dojova::classes
