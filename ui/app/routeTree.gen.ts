@@ -11,9 +11,12 @@
 import { Route as rootRouteImport } from './__root'
 import { Route as appRouteRouteImport } from './(app)/route'
 import { Route as authRouteRouteImport } from './(auth)/route'
+import { Route as AddAssistantRouteImport } from './add-assistant'
 import { Route as AddressFormRouteImport } from './address-form'
+import { Route as ClassFormRouteImport } from './class-form'
 import { Route as ConditionFormRouteImport } from './condition-form'
 import { Route as CreateAcademyRouteImport } from './create-academy'
+import { Route as EditClassRouteImport } from './edit-class'
 import { Route as EditProfileRouteImport } from './edit-profile'
 import { Route as FederationLicenseFormRouteImport } from './federation-license-form'
 import { Route as GooglePlacesSearchRouteImport } from './google-places-search'
@@ -22,6 +25,7 @@ import { Route as ImageCropperRouteImport } from './image-cropper'
 import { Route as JoinAcademyRouteImport } from './join-academy'
 import { Route as MfaDisableRouteImport } from './mfa-disable'
 import { Route as MfaSetupRouteImport } from './mfa-setup'
+import { Route as ProfessorSelectorRouteImport } from './professor-selector'
 import { Route as SportProfileFormRouteImport } from './sport-profile-form'
 import { Route as TransferAccountModalRouteImport } from './transfer-account-modal'
 import { Route as UserFormRouteImport } from './user-form'
@@ -53,6 +57,10 @@ import { Route as appOwnerUsersRouteImport } from './(app)/owner/users'
 import { Route as appProfileIdRouteImport } from './(app)/profile/$id'
 import { Route as appOwnerAddressesIndexRouteImport } from './(app)/owner/addresses/index'
 import { Route as appOwnerAddressesIdRouteImport } from './(app)/owner/addresses/$id'
+import { Route as appOwnerClassesIndexRouteImport } from './(app)/owner/classes/index'
+import { Route as appOwnerClassesIdIndexRouteImport } from './(app)/owner/classes/$id/index'
+import { Route as appOwnerClassesIdEditRouteImport } from './(app)/owner/classes/$id/edit'
+import { Route as appOwnerRecurrenceIdOccurrencesRouteImport } from './(app)/owner/recurrence/$id/occurrences'
 
 const appRouteRoute = appRouteRouteImport.update({
   id: '/(app)',
@@ -62,9 +70,19 @@ const authRouteRoute = authRouteRouteImport.update({
   id: '/(auth)',
   getParentRoute: () => rootRouteImport,
 } as any)
+const AddAssistantRoute = AddAssistantRouteImport.update({
+  id: '/add-assistant',
+  path: '/add-assistant',
+  getParentRoute: () => rootRouteImport,
+} as any)
 const AddressFormRoute = AddressFormRouteImport.update({
   id: '/address-form',
   path: '/address-form',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const ClassFormRoute = ClassFormRouteImport.update({
+  id: '/class-form',
+  path: '/class-form',
   getParentRoute: () => rootRouteImport,
 } as any)
 const ConditionFormRoute = ConditionFormRouteImport.update({
@@ -75,6 +93,11 @@ const ConditionFormRoute = ConditionFormRouteImport.update({
 const CreateAcademyRoute = CreateAcademyRouteImport.update({
   id: '/create-academy',
   path: '/create-academy',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const EditClassRoute = EditClassRouteImport.update({
+  id: '/edit-class',
+  path: '/edit-class',
   getParentRoute: () => rootRouteImport,
 } as any)
 const EditProfileRoute = EditProfileRouteImport.update({
@@ -115,6 +138,11 @@ const MfaDisableRoute = MfaDisableRouteImport.update({
 const MfaSetupRoute = MfaSetupRouteImport.update({
   id: '/mfa-setup',
   path: '/mfa-setup',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const ProfessorSelectorRoute = ProfessorSelectorRouteImport.update({
+  id: '/professor-selector',
+  path: '/professor-selector',
   getParentRoute: () => rootRouteImport,
 } as any)
 const SportProfileFormRoute = SportProfileFormRouteImport.update({
@@ -273,12 +301,36 @@ const appOwnerAddressesIdRoute = appOwnerAddressesIdRouteImport.update({
   path: '/addresses/$id',
   getParentRoute: () => appOwnerRouteRoute,
 } as any)
+const appOwnerClassesIndexRoute = appOwnerClassesIndexRouteImport.update({
+  id: '/classes/',
+  path: '/classes/',
+  getParentRoute: () => appOwnerRouteRoute,
+} as any)
+const appOwnerClassesIdIndexRoute = appOwnerClassesIdIndexRouteImport.update({
+  id: '/classes/$id/',
+  path: '/classes/$id/',
+  getParentRoute: () => appOwnerRouteRoute,
+} as any)
+const appOwnerClassesIdEditRoute = appOwnerClassesIdEditRouteImport.update({
+  id: '/classes/$id/edit',
+  path: '/classes/$id/edit',
+  getParentRoute: () => appOwnerRouteRoute,
+} as any)
+const appOwnerRecurrenceIdOccurrencesRoute =
+  appOwnerRecurrenceIdOccurrencesRouteImport.update({
+    id: '/recurrence/$id/occurrences',
+    path: '/recurrence/$id/occurrences',
+    getParentRoute: () => appOwnerRouteRoute,
+  } as any)
 
 export interface FileRoutesByFullPath {
   '/': typeof apptabsIndexRoute
+  '/add-assistant': typeof AddAssistantRoute
   '/address-form': typeof AddressFormRoute
+  '/class-form': typeof ClassFormRoute
   '/condition-form': typeof ConditionFormRoute
   '/create-academy': typeof CreateAcademyRoute
+  '/edit-class': typeof EditClassRoute
   '/edit-profile': typeof EditProfileRoute
   '/federation-license-form': typeof FederationLicenseFormRoute
   '/google-places-search': typeof GooglePlacesSearchRoute
@@ -287,6 +339,7 @@ export interface FileRoutesByFullPath {
   '/join-academy': typeof JoinAcademyRoute
   '/mfa-disable': typeof MfaDisableRoute
   '/mfa-setup': typeof MfaSetupRoute
+  '/professor-selector': typeof ProfessorSelectorRoute
   '/sport-profile-form': typeof SportProfileFormRoute
   '/transfer-account-modal': typeof TransferAccountModalRoute
   '/user-form': typeof UserFormRoute
@@ -317,12 +370,19 @@ export interface FileRoutesByFullPath {
   '/owner/': typeof appOwnerIndexRoute
   '/owner/addresses/$id': typeof appOwnerAddressesIdRoute
   '/owner/addresses/': typeof appOwnerAddressesIndexRoute
+  '/owner/classes/': typeof appOwnerClassesIndexRoute
+  '/owner/classes/$id/edit': typeof appOwnerClassesIdEditRoute
+  '/owner/recurrence/$id/occurrences': typeof appOwnerRecurrenceIdOccurrencesRoute
+  '/owner/classes/$id/': typeof appOwnerClassesIdIndexRoute
 }
 export interface FileRoutesByTo {
   '/': typeof apptabsIndexRoute
+  '/add-assistant': typeof AddAssistantRoute
   '/address-form': typeof AddressFormRoute
+  '/class-form': typeof ClassFormRoute
   '/condition-form': typeof ConditionFormRoute
   '/create-academy': typeof CreateAcademyRoute
+  '/edit-class': typeof EditClassRoute
   '/edit-profile': typeof EditProfileRoute
   '/federation-license-form': typeof FederationLicenseFormRoute
   '/google-places-search': typeof GooglePlacesSearchRoute
@@ -331,6 +391,7 @@ export interface FileRoutesByTo {
   '/join-academy': typeof JoinAcademyRoute
   '/mfa-disable': typeof MfaDisableRoute
   '/mfa-setup': typeof MfaSetupRoute
+  '/professor-selector': typeof ProfessorSelectorRoute
   '/sport-profile-form': typeof SportProfileFormRoute
   '/transfer-account-modal': typeof TransferAccountModalRoute
   '/user-form': typeof UserFormRoute
@@ -360,14 +421,21 @@ export interface FileRoutesByTo {
   '/owner': typeof appOwnerIndexRoute
   '/owner/addresses/$id': typeof appOwnerAddressesIdRoute
   '/owner/addresses': typeof appOwnerAddressesIndexRoute
+  '/owner/classes': typeof appOwnerClassesIndexRoute
+  '/owner/classes/$id/edit': typeof appOwnerClassesIdEditRoute
+  '/owner/recurrence/$id/occurrences': typeof appOwnerRecurrenceIdOccurrencesRoute
+  '/owner/classes/$id': typeof appOwnerClassesIdIndexRoute
 }
 export interface FileRoutesById {
   __root__: typeof rootRouteImport
   '/(app)': typeof appRouteRouteWithChildren
   '/(auth)': typeof authRouteRouteWithChildren
+  '/add-assistant': typeof AddAssistantRoute
   '/address-form': typeof AddressFormRoute
+  '/class-form': typeof ClassFormRoute
   '/condition-form': typeof ConditionFormRoute
   '/create-academy': typeof CreateAcademyRoute
+  '/edit-class': typeof EditClassRoute
   '/edit-profile': typeof EditProfileRoute
   '/federation-license-form': typeof FederationLicenseFormRoute
   '/google-places-search': typeof GooglePlacesSearchRoute
@@ -376,6 +444,7 @@ export interface FileRoutesById {
   '/join-academy': typeof JoinAcademyRoute
   '/mfa-disable': typeof MfaDisableRoute
   '/mfa-setup': typeof MfaSetupRoute
+  '/professor-selector': typeof ProfessorSelectorRoute
   '/sport-profile-form': typeof SportProfileFormRoute
   '/transfer-account-modal': typeof TransferAccountModalRoute
   '/user-form': typeof UserFormRoute
@@ -407,14 +476,21 @@ export interface FileRoutesById {
   '/(app)/owner/': typeof appOwnerIndexRoute
   '/(app)/owner/addresses/$id': typeof appOwnerAddressesIdRoute
   '/(app)/owner/addresses/': typeof appOwnerAddressesIndexRoute
+  '/(app)/owner/classes/': typeof appOwnerClassesIndexRoute
+  '/(app)/owner/classes/$id/edit': typeof appOwnerClassesIdEditRoute
+  '/(app)/owner/recurrence/$id/occurrences': typeof appOwnerRecurrenceIdOccurrencesRoute
+  '/(app)/owner/classes/$id/': typeof appOwnerClassesIdIndexRoute
 }
 export interface FileRouteTypes {
   fileRoutesByFullPath: FileRoutesByFullPath
   fullPaths:
     | '/'
+    | '/add-assistant'
     | '/address-form'
+    | '/class-form'
     | '/condition-form'
     | '/create-academy'
+    | '/edit-class'
     | '/edit-profile'
     | '/federation-license-form'
     | '/google-places-search'
@@ -423,6 +499,7 @@ export interface FileRouteTypes {
     | '/join-academy'
     | '/mfa-disable'
     | '/mfa-setup'
+    | '/professor-selector'
     | '/sport-profile-form'
     | '/transfer-account-modal'
     | '/user-form'
@@ -453,12 +530,19 @@ export interface FileRouteTypes {
     | '/owner/'
     | '/owner/addresses/$id'
     | '/owner/addresses/'
+    | '/owner/classes/'
+    | '/owner/classes/$id/edit'
+    | '/owner/recurrence/$id/occurrences'
+    | '/owner/classes/$id/'
   fileRoutesByTo: FileRoutesByTo
   to:
     | '/'
+    | '/add-assistant'
     | '/address-form'
+    | '/class-form'
     | '/condition-form'
     | '/create-academy'
+    | '/edit-class'
     | '/edit-profile'
     | '/federation-license-form'
     | '/google-places-search'
@@ -467,6 +551,7 @@ export interface FileRouteTypes {
     | '/join-academy'
     | '/mfa-disable'
     | '/mfa-setup'
+    | '/professor-selector'
     | '/sport-profile-form'
     | '/transfer-account-modal'
     | '/user-form'
@@ -496,13 +581,20 @@ export interface FileRouteTypes {
     | '/owner'
     | '/owner/addresses/$id'
     | '/owner/addresses'
+    | '/owner/classes'
+    | '/owner/classes/$id/edit'
+    | '/owner/recurrence/$id/occurrences'
+    | '/owner/classes/$id'
   id:
     | '__root__'
     | '/(app)'
     | '/(auth)'
+    | '/add-assistant'
     | '/address-form'
+    | '/class-form'
     | '/condition-form'
     | '/create-academy'
+    | '/edit-class'
     | '/edit-profile'
     | '/federation-license-form'
     | '/google-places-search'
@@ -511,6 +603,7 @@ export interface FileRouteTypes {
     | '/join-academy'
     | '/mfa-disable'
     | '/mfa-setup'
+    | '/professor-selector'
     | '/sport-profile-form'
     | '/transfer-account-modal'
     | '/user-form'
@@ -542,14 +635,21 @@ export interface FileRouteTypes {
     | '/(app)/owner/'
     | '/(app)/owner/addresses/$id'
     | '/(app)/owner/addresses/'
+    | '/(app)/owner/classes/'
+    | '/(app)/owner/classes/$id/edit'
+    | '/(app)/owner/recurrence/$id/occurrences'
+    | '/(app)/owner/classes/$id/'
   fileRoutesById: FileRoutesById
 }
 export interface RootRouteChildren {
   appRouteRoute: typeof appRouteRouteWithChildren
   authRouteRoute: typeof authRouteRouteWithChildren
+  AddAssistantRoute: typeof AddAssistantRoute
   AddressFormRoute: typeof AddressFormRoute
+  ClassFormRoute: typeof ClassFormRoute
   ConditionFormRoute: typeof ConditionFormRoute
   CreateAcademyRoute: typeof CreateAcademyRoute
+  EditClassRoute: typeof EditClassRoute
   EditProfileRoute: typeof EditProfileRoute
   FederationLicenseFormRoute: typeof FederationLicenseFormRoute
   GooglePlacesSearchRoute: typeof GooglePlacesSearchRoute
@@ -558,6 +658,7 @@ export interface RootRouteChildren {
   JoinAcademyRoute: typeof JoinAcademyRoute
   MfaDisableRoute: typeof MfaDisableRoute
   MfaSetupRoute: typeof MfaSetupRoute
+  ProfessorSelectorRoute: typeof ProfessorSelectorRoute
   SportProfileFormRoute: typeof SportProfileFormRoute
   TransferAccountModalRoute: typeof TransferAccountModalRoute
   UserFormRoute: typeof UserFormRoute
@@ -584,11 +685,25 @@ declare module '@tanstack/react-router' {
       preLoaderRoute: typeof authRouteRouteImport
       parentRoute: typeof rootRouteImport
     }
+    '/add-assistant': {
+      id: '/add-assistant'
+      path: '/add-assistant'
+      fullPath: '/add-assistant'
+      preLoaderRoute: typeof AddAssistantRouteImport
+      parentRoute: typeof rootRouteImport
+    }
     '/address-form': {
       id: '/address-form'
       path: '/address-form'
       fullPath: '/address-form'
       preLoaderRoute: typeof AddressFormRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/class-form': {
+      id: '/class-form'
+      path: '/class-form'
+      fullPath: '/class-form'
+      preLoaderRoute: typeof ClassFormRouteImport
       parentRoute: typeof rootRouteImport
     }
     '/condition-form': {
@@ -603,6 +718,13 @@ declare module '@tanstack/react-router' {
       path: '/create-academy'
       fullPath: '/create-academy'
       preLoaderRoute: typeof CreateAcademyRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/edit-class': {
+      id: '/edit-class'
+      path: '/edit-class'
+      fullPath: '/edit-class'
+      preLoaderRoute: typeof EditClassRouteImport
       parentRoute: typeof rootRouteImport
     }
     '/edit-profile': {
@@ -659,6 +781,13 @@ declare module '@tanstack/react-router' {
       path: '/mfa-setup'
       fullPath: '/mfa-setup'
       preLoaderRoute: typeof MfaSetupRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/professor-selector': {
+      id: '/professor-selector'
+      path: '/professor-selector'
+      fullPath: '/professor-selector'
+      preLoaderRoute: typeof ProfessorSelectorRouteImport
       parentRoute: typeof rootRouteImport
     }
     '/sport-profile-form': {
@@ -878,6 +1007,34 @@ declare module '@tanstack/react-router' {
       preLoaderRoute: typeof appOwnerAddressesIdRouteImport
       parentRoute: typeof appOwnerRouteRoute
     }
+    '/(app)/owner/classes/': {
+      id: '/(app)/owner/classes/'
+      path: '/classes'
+      fullPath: '/owner/classes/'
+      preLoaderRoute: typeof appOwnerClassesIndexRouteImport
+      parentRoute: typeof appOwnerRouteRoute
+    }
+    '/(app)/owner/classes/$id/': {
+      id: '/(app)/owner/classes/$id/'
+      path: '/classes/$id'
+      fullPath: '/owner/classes/$id/'
+      preLoaderRoute: typeof appOwnerClassesIdIndexRouteImport
+      parentRoute: typeof appOwnerRouteRoute
+    }
+    '/(app)/owner/classes/$id/edit': {
+      id: '/(app)/owner/classes/$id/edit'
+      path: '/classes/$id/edit'
+      fullPath: '/owner/classes/$id/edit'
+      preLoaderRoute: typeof appOwnerClassesIdEditRouteImport
+      parentRoute: typeof appOwnerRouteRoute
+    }
+    '/(app)/owner/recurrence/$id/occurrences': {
+      id: '/(app)/owner/recurrence/$id/occurrences'
+      path: '/recurrence/$id/occurrences'
+      fullPath: '/owner/recurrence/$id/occurrences'
+      preLoaderRoute: typeof appOwnerRecurrenceIdOccurrencesRouteImport
+      parentRoute: typeof appOwnerRouteRoute
+    }
   }
 }
 
@@ -889,6 +1046,10 @@ interface appOwnerRouteRouteChildren {
   appOwnerIndexRoute: typeof appOwnerIndexRoute
   appOwnerAddressesIdRoute: typeof appOwnerAddressesIdRoute
   appOwnerAddressesIndexRoute: typeof appOwnerAddressesIndexRoute
+  appOwnerClassesIndexRoute: typeof appOwnerClassesIndexRoute
+  appOwnerClassesIdEditRoute: typeof appOwnerClassesIdEditRoute
+  appOwnerRecurrenceIdOccurrencesRoute: typeof appOwnerRecurrenceIdOccurrencesRoute
+  appOwnerClassesIdIndexRoute: typeof appOwnerClassesIdIndexRoute
 }
 
 const appOwnerRouteRouteChildren: appOwnerRouteRouteChildren = {
@@ -899,6 +1060,10 @@ const appOwnerRouteRouteChildren: appOwnerRouteRouteChildren = {
   appOwnerIndexRoute: appOwnerIndexRoute,
   appOwnerAddressesIdRoute: appOwnerAddressesIdRoute,
   appOwnerAddressesIndexRoute: appOwnerAddressesIndexRoute,
+  appOwnerClassesIndexRoute: appOwnerClassesIndexRoute,
+  appOwnerClassesIdEditRoute: appOwnerClassesIdEditRoute,
+  appOwnerRecurrenceIdOccurrencesRoute: appOwnerRecurrenceIdOccurrencesRoute,
+  appOwnerClassesIdIndexRoute: appOwnerClassesIdIndexRoute,
 }
 
 const appOwnerRouteRouteWithChildren = appOwnerRouteRoute._addFileChildren(
@@ -960,9 +1125,12 @@ const authRouteRouteWithChildren = authRouteRoute._addFileChildren(
 const rootRouteChildren: RootRouteChildren = {
   appRouteRoute: appRouteRouteWithChildren,
   authRouteRoute: authRouteRouteWithChildren,
+  AddAssistantRoute: AddAssistantRoute,
   AddressFormRoute: AddressFormRoute,
+  ClassFormRoute: ClassFormRoute,
   ConditionFormRoute: ConditionFormRoute,
   CreateAcademyRoute: CreateAcademyRoute,
+  EditClassRoute: EditClassRoute,
   EditProfileRoute: EditProfileRoute,
   FederationLicenseFormRoute: FederationLicenseFormRoute,
   GooglePlacesSearchRoute: GooglePlacesSearchRoute,
@@ -971,6 +1139,7 @@ const rootRouteChildren: RootRouteChildren = {
   JoinAcademyRoute: JoinAcademyRoute,
   MfaDisableRoute: MfaDisableRoute,
   MfaSetupRoute: MfaSetupRoute,
+  ProfessorSelectorRoute: ProfessorSelectorRoute,
   SportProfileFormRoute: SportProfileFormRoute,
   TransferAccountModalRoute: TransferAccountModalRoute,
   UserFormRoute: UserFormRoute,

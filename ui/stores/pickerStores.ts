@@ -29,3 +29,17 @@ export const useAddressPickerStore = pickerSlot<number | null>();
 
 /** The place search hands over the chosen suggestion with its details when they could be had. */
 export const usePlacePickerStore = pickerSlot<PlacePrediction | null>();
+
+/** A chosen member, with what the form that asked shows of him. */
+export interface PickedMember {
+  userId: number;
+  firstName?: string | null;
+  lastName?: string | null;
+  profilePictureUrl?: string | null;
+}
+
+/** The professor picker hands over a member, or null for "No professor". */
+export const useProfessorPickerStore = pickerSlot<PickedMember | null>();
+
+/** The assistant picker hands over the whole chosen list. */
+export const useAssistantPickerStore = pickerSlot<PickedMember[]>();
