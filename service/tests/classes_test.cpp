@@ -139,18 +139,38 @@ TEST(Classes, ConcurrentJoinsNeverFillAClassBeyondItsCapacity) {
   EXPECT_EQ(send(s, "POST", class_path(id) + "/join", *in).status, 200);
 }
 
-TEST(Classes, DeletingARuleRemovesOnlyItsClassesFromNowOn) {
+TEST(Classes, DeletingARuleRemovesOnlyItsClassesFromNowOnAndTellsTheirMembers) {
   Service s(kFastLimits);
   const World w = World::build(s);
   const long long rule = make_rule(s, w, {{"start_date", "2026-01-05T18:00:00.000Z"}});
   const long long past = class_on(s, w, rule, "2026-01-07", w.main_owner);
   const long long future = class_on(s, w, rule, "2027-01-08", w.main_owner);
+  const long long later = class_on(s, w, rule, "2027-01-11", w.main_owner);
+  const long long called_off = class_on(s, w, rule, "2027-01-13", w.main_owner);
   ASSERT_EQ(send(s, "POST", class_path(past) + "/join", w.student).status, 200);
-  ASSERT_EQ(send(s, "POST", class_path(future) + "/join", w.student).status, 200);
+  for (long long id : {future, later, called_off})
+    ASSERT_EQ(send(s, "POST", class_path(id) + "/join", w.student).status, 200);
+  ASSERT_EQ(send(s, "POST", class_path(later) + "/join", w.main_owner).status, 200);
+  ASSERT_EQ(send(s, "POST", class_path(called_off) + "/cancel", w.professor).status, 200);
+  // One who left is no longer expected there.
+  ASSERT_EQ(send(s, "POST", class_path(future) + "/join", w.co_owner).status, 200);
+  ASSERT_EQ(send(s, "POST", class_path(future) + "/leave", w.co_owner).status, 200);
+
+  struct Expect {
+    const Person* who;
+    int notices;  // one per future class still held that the member is enrolled in
+  };
+  std::vector<std::pair<Expect, int>> before;
+  for (const auto& e : {Expect{&w.student, 2}, Expect{&w.main_owner, 1}, Expect{&w.co_owner, 0},
+                        Expect{&w.professor, 0}})
+    before.emplace_back(e, s.outbox_count(e.who->email));
 
   auto del = send(s, "DELETE", rules_path(w) + "/" + std::to_string(rule), w.professor);
   ASSERT_EQ(del.status, 200) << del.body;
-  EXPECT_EQ(send(s, "GET", class_path(future), w.main_owner).status, 404);
+  for (const auto& [e, n] : before)
+    EXPECT_EQ(s.outbox_count(e.who->email), n + e.notices) << e.who->email;
+  for (long long id : {future, later, called_off})
+    EXPECT_EQ(send(s, "GET", class_path(id), w.main_owner).status, 404);
   auto kept = send(s, "GET", class_path(past), w.student);
   ASSERT_EQ(kept.status, 200) << kept.body;
   EXPECT_TRUE(kept.json.at("data").at("recurrence_rule_id").is_null());

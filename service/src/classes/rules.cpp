@@ -6,6 +6,7 @@
 #include "classes/records.hpp"
 #include "classes/routes.hpp"
 #include "classes/service.hpp"
+#include "mail/outbox.hpp"
 #include "server/fields.hpp"
 #include "server/validate.hpp"
 #include "storage/db.hpp"
@@ -304,6 +305,18 @@ Response write_rule(AppContext& ctx, Request& req, bool creating) {
   return Response::data(std::move(out), creating ? 201 : 200);
 }
 
+// The rule's stored classes that take place from `now` on (a moved class by its new date).
+std::vector<ClassRecord> future_classes(soci::session& s, std::int64_t rule_id, std::int64_t now) {
+  std::vector<ClassRecord> out;
+  storage::Query q(s,
+                   std::string("SELECT ") + ClassRecord::kColumns +
+                       " FROM classes WHERE recurrence_rule_id = :r AND "
+                       "COALESCE(actual_date, original_date) >= :now ORDER BY original_date, id");
+  q.bind("r", rule_id).bind("now", now);
+  while (q.next()) out.push_back(ClassRecord::read(q));
+  return out;
+}
+
 json::array member_records(soci::session& s, std::int64_t academy_id, std::int64_t rule_id) {
   json::array out;
   storage::Query q(s,
@@ -408,7 +421,8 @@ RouteTable rule_routes(AppContext& ctx) {
   // updateRecurrenceRule: the members sent replace the stored ones; stored classes keep theirs.
   t.push_back({"PUT", base + "/{rule}", Policy::teaching_team,
                [&ctx](Request& req) { return write_rule(ctx, req, false); }});
-  // deleteRecurrenceRule: the classes it scheduled from now on go; past classes stay, with
+  // deleteRecurrenceRule: the classes it scheduled from now on go, their members told as for a
+  // cancel (with the deletion, so a notice never outlives a failed one); past classes stay, with
   // their enrolments, as classes of no rule.
   t.push_back({"DELETE", base + "/{rule}", Policy::teaching_team, [&ctx](Request& req) {
                  const auto academy_id = path_id(req, "a", "academy_not_found");
@@ -419,6 +433,10 @@ RouteTable rule_routes(AppContext& ctx) {
                    tenancy::require_academy_staff(s, academy_id, req.user());
                    require_rule(s, academy_id, rule_id);
                    const std::int64_t now = now_s();
+                   for (const auto& c : future_classes(s, rule_id, now))
+                     // A class canceled before has told its members already.
+                     if (c.status != "canceled")
+                       notify_enrolled(ctx, s, c, "canceled", "", req.lang);
                    storage::Query future(s,
                                          "DELETE FROM classes WHERE recurrence_rule_id = :r AND "
                                          "COALESCE(actual_date, original_date) >= :now");
@@ -430,6 +448,7 @@ RouteTable rule_routes(AppContext& ctx) {
                    storage::Query rule(s, "DELETE FROM recurrence_rules WHERE id = :r");
                    rule.bind("r", rule_id).run();
                  });
+                 ctx.outbox->flush();
                  return Response::data(nullptr);
                }});
   // createClassFromRecurrence: whoever acts on an occurrence stores its class; the same day
