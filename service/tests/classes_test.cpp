@@ -139,24 +139,108 @@ TEST(Classes, ConcurrentJoinsNeverFillAClassBeyondItsCapacity) {
   EXPECT_EQ(send(s, "POST", class_path(id) + "/join", *in).status, 200);
 }
 
-TEST(Classes, DeletingARuleRemovesOnlyItsClassesFromNowOn) {
+TEST(Classes, DeletingARuleRemovesOnlyItsClassesFromNowOnAndTellsTheirMembers) {
   Service s(kFastLimits);
   const World w = World::build(s);
   const long long rule = make_rule(s, w, {{"start_date", "2026-01-05T18:00:00.000Z"}});
   const long long past = class_on(s, w, rule, "2026-01-07", w.main_owner);
   const long long future = class_on(s, w, rule, "2027-01-08", w.main_owner);
+  const long long later = class_on(s, w, rule, "2027-01-11", w.main_owner);
+  const long long called_off = class_on(s, w, rule, "2027-01-13", w.main_owner);
   ASSERT_EQ(send(s, "POST", class_path(past) + "/join", w.student).status, 200);
-  ASSERT_EQ(send(s, "POST", class_path(future) + "/join", w.student).status, 200);
+  for (long long id : {future, later, called_off})
+    ASSERT_EQ(send(s, "POST", class_path(id) + "/join", w.student).status, 200);
+  ASSERT_EQ(send(s, "POST", class_path(later) + "/join", w.main_owner).status, 200);
+  ASSERT_EQ(send(s, "POST", class_path(called_off) + "/cancel", w.professor).status, 200);
+  // One who left is no longer expected there.
+  ASSERT_EQ(send(s, "POST", class_path(future) + "/join", w.co_owner).status, 200);
+  ASSERT_EQ(send(s, "POST", class_path(future) + "/leave", w.co_owner).status, 200);
+
+  struct Expect {
+    const Person* who;
+    int notices;  // one per future class still held that the member is enrolled in
+  };
+  std::vector<std::pair<Expect, int>> before;
+  for (const auto& e : {Expect{&w.student, 2}, Expect{&w.main_owner, 1}, Expect{&w.co_owner, 0},
+                        Expect{&w.professor, 0}})
+    before.emplace_back(e, s.outbox_count(e.who->email));
 
   auto del = send(s, "DELETE", rules_path(w) + "/" + std::to_string(rule), w.professor);
   ASSERT_EQ(del.status, 200) << del.body;
-  EXPECT_EQ(send(s, "GET", class_path(future), w.main_owner).status, 404);
+  for (const auto& [e, n] : before)
+    EXPECT_EQ(s.outbox_count(e.who->email), n + e.notices) << e.who->email;
+  for (long long id : {future, later, called_off})
+    EXPECT_EQ(send(s, "GET", class_path(id), w.main_owner).status, 404);
   auto kept = send(s, "GET", class_path(past), w.student);
   ASSERT_EQ(kept.status, 200) << kept.body;
   EXPECT_TRUE(kept.json.at("data").at("recurrence_rule_id").is_null());
   EXPECT_TRUE(kept.json.at("data").at("is_enrolled").as_bool());
   EXPECT_EQ(kept.json.at("data").at("enrollment_status"), json::value("booked"));
   EXPECT_EQ(rule_count(s, w), 0u);
+}
+
+TEST(Classes, ARuleUpdateReachesOnlyItsClassesAheadAndDropsNobody) {
+  Service s(kFastLimits);
+  const World w = World::build(s);
+  const long long rule =
+      make_rule(s, w, {{"start_date", "2026-01-05T18:00:00.000Z"}, {"max_capacity", 3}});
+  const long long past = class_on(s, w, rule, "2026-01-07", w.main_owner);
+  const long long ahead = class_on(s, w, rule, "2027-01-08", w.main_owner);
+  const long long edited = class_on(s, w, rule, "2027-01-11", w.main_owner);
+  const long long moved = class_on(s, w, rule, "2027-01-13", w.main_owner);
+  const long long called_off = class_on(s, w, rule, "2027-01-15", w.main_owner);
+  const long long full = class_on(s, w, rule, "2027-01-18", w.main_owner);
+  ASSERT_EQ(
+      send(s, "PUT", class_path(edited), w.main_owner, json::object{{"title", "Open mat"}}).status,
+      200);
+  ASSERT_EQ(send(s, "PUT", class_path(moved), w.main_owner,
+                 json::object{{"actual_date", "2027-01-14T17:00:00.000Z"}, {"status", "moved"}})
+                .status,
+            200);
+  ASSERT_EQ(send(s, "POST", class_path(called_off) + "/cancel", w.professor).status, 200);
+  for (const Person* p : {&w.student, &w.main_owner, &w.co_owner})
+    ASSERT_EQ(send(s, "POST", class_path(full) + "/join", *p).status, 200);
+
+  // A new template and a new schedule (Tuesdays only) at once.
+  auto update = send(s, "PUT", rules_path(w) + "/" + std::to_string(rule), w.main_owner,
+                     json::object{{"title", "Fundamentals II"},
+                                  {"duration_min", 60},
+                                  {"max_capacity", 1},
+                                  {"difficulty", "beginner"},
+                                  {"need_subscription", true},
+                                  {"professor_id", w.professor.id},
+                                  {"by_day", json::array{"TU"}}});
+  ASSERT_EQ(update.status, 200) << update.body;
+
+  struct Expect {
+    long long id;
+    const char* title;
+    int duration;
+    int capacity;
+    bool carried;  // professor, difficulty and subscription from the new template
+  };
+  for (const auto& e :
+       {Expect{past, "Fundamentals", 90, 3, false}, Expect{ahead, "Fundamentals II", 60, 1, true},
+        Expect{edited, "Open mat", 60, 1, true}, Expect{moved, "Fundamentals", 90, 3, false},
+        Expect{called_off, "Fundamentals", 90, 3, false},
+        Expect{full, "Fundamentals II", 60, 1, true}}) {
+    auto r = send(s, "GET", class_path(e.id), w.main_owner);
+    ASSERT_EQ(r.status, 200) << e.id << " " << r.body;  // the old days' classes stay stored
+    const auto& c = r.json.at("data");
+    EXPECT_EQ(c.at("title"), json::value(e.title)) << e.id;
+    EXPECT_EQ(c.at("duration_min").as_int64(), e.duration) << e.id;
+    EXPECT_EQ(c.at("max_capacity").as_int64(), e.capacity) << e.id;
+    EXPECT_EQ(c.at("difficulty"), json::value(e.carried ? "beginner" : "all_levels")) << e.id;
+    EXPECT_EQ(c.at("need_subscription").as_bool(), e.carried) << e.id;
+    EXPECT_EQ(c.at("professor_id").is_null(), !e.carried) << e.id;
+    EXPECT_EQ(c.at("recurrence_rule_id").as_int64(), rule) << e.id;
+  }
+
+  // Three enrolled, one place: all three stay, and nobody else gets in.
+  auto crowded = send(s, "GET", class_path(full), w.main_owner);
+  EXPECT_EQ(crowded.json.at("data").at("participants_count").as_int64(), 3);
+  EXPECT_EQ(crowded.json.at("data").at("students").as_array().size(), 3u);
+  EXPECT_EQ(send(s, "POST", class_path(full) + "/join", w.professor).code(), "class_full");
 }
 
 TEST(Classes, NotesAndContactDetailsStayWithinTheTeachingTeam) {

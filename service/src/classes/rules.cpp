@@ -6,6 +6,7 @@
 #include "classes/records.hpp"
 #include "classes/routes.hpp"
 #include "classes/service.hpp"
+#include "mail/outbox.hpp"
 #include "server/fields.hpp"
 #include "server/validate.hpp"
 #include "storage/db.hpp"
@@ -273,6 +274,65 @@ Rule require_rule(soci::session& s, std::int64_t academy_id, std::int64_t rule_i
   return *r;
 }
 
+// Carries the template fields a rule update changed to its classes still ahead on their own
+// date. A field is carried only where the class still holds the rule's previous value: a class
+// edited on its own keeps what was set for it, field by field. Past, moved and canceled classes
+// keep theirs. A lowered capacity drops nobody already enrolled; it only closes the class to new
+// joins.
+void carry_template(soci::session& s, const Rule& before, const Rule& after) {
+  std::vector<ClassRecord> ahead;
+  {
+    storage::Query q(s, std::string("SELECT ") + ClassRecord::kColumns +
+                            " FROM classes WHERE recurrence_rule_id = :r AND status = 'normal' "
+                            "AND actual_date IS NULL AND original_date >= :now");
+    q.bind("r", after.id).bind("now", now_s());
+    while (q.next()) ahead.push_back(ClassRecord::read(q));
+  }
+  const std::int64_t now = now_s();
+  for (auto c : ahead) {
+    bool changed = false;
+    auto carry = [&](auto& field, const auto& was, const auto& is) {
+      if (was != is && field == was) {
+        field = is;
+        changed = true;
+      }
+    };
+    carry(c.title, before.title, after.title);
+    carry(c.description, before.description, after.description);
+    carry(c.professor_id, before.professor_id, after.professor_id);
+    carry(c.address_id, before.address_id, after.address_id);
+    carry(c.max_capacity, before.max_capacity, after.max_capacity);
+    carry(c.duration_min, before.duration_min, after.duration_min);
+    carry(c.difficulty, before.difficulty, after.difficulty);
+    carry(c.need_subscription, before.need_subscription, after.need_subscription);
+    carry(c.sport_id, before.sport_id, after.sport_id);
+    if (!changed) continue;
+    storage::Query q(s,
+                     "UPDATE classes SET title = :title, description = :description, professor_id "
+                     "= :professor, address_id = :address, max_capacity = :capacity, "
+                     "duration_min = :duration, difficulty = :difficulty, need_subscription = "
+                     ":subscription, sport_id = :sport, updated_at = :now WHERE id = :id");
+    auto opt = [&](const char* name, const std::optional<std::int64_t>& v) {
+      if (v)
+        q.bind(name, *v);
+      else
+        q.bind_null(name);
+    };
+    q.bind("title", c.title);
+    if (c.description)
+      q.bind("description", *c.description);
+    else
+      q.bind_null("description");
+    opt("professor", c.professor_id);
+    opt("address", c.address_id);
+    opt("capacity", c.max_capacity);
+    q.bind("duration", c.duration_min).bind("difficulty", c.difficulty);
+    q.bind("subscription", std::int64_t{c.need_subscription ? 1 : 0});
+    opt("sport", c.sport_id);
+    q.bind("now", now).bind("id", c.id).run();
+  }
+}
+
 // Rule create and update share everything but the starting record. A creation's body is
 // checked in full before anything is read; an update's once merged with the stored rule.
 Response write_rule(AppContext& ctx, Request& req, bool creating) {
@@ -290,18 +350,32 @@ Response write_rule(AppContext& ctx, Request& req, bool creating) {
     Rule r = draft;
     Body checks = b;  // a retried transaction starts from the body's own findings again
     auto listed = assistants;
+    std::optional<Rule> before;
     if (!creating) {
-      r = require_rule(s, academy_id, rule_id);
+      before = r = require_rule(s, academy_id, rule_id);
       listed = read_rule(raw, checks, r, false);
     }
     r.academy_id = academy_id;
     check_references(s, r, listed, checks);
     checks.done();
     const auto id = store(s, r);
+    if (before) carry_template(s, *before, r);
     if (listed) set_assistants(s, id, *listed);
     return require_rule(s, academy_id, id).to_json(s);
   });
   return Response::data(std::move(out), creating ? 201 : 200);
+}
+
+// The rule's stored classes that take place from `now` on (a moved class by its new date).
+std::vector<ClassRecord> future_classes(soci::session& s, std::int64_t rule_id, std::int64_t now) {
+  std::vector<ClassRecord> out;
+  storage::Query q(s,
+                   std::string("SELECT ") + ClassRecord::kColumns +
+                       " FROM classes WHERE recurrence_rule_id = :r AND "
+                       "COALESCE(actual_date, original_date) >= :now ORDER BY original_date, id");
+  q.bind("r", rule_id).bind("now", now);
+  while (q.next()) out.push_back(ClassRecord::read(q));
+  return out;
 }
 
 json::array member_records(soci::session& s, std::int64_t academy_id, std::int64_t rule_id) {
@@ -405,10 +479,12 @@ RouteTable rule_routes(AppContext& ctx) {
   // createRecurrenceRule
   t.push_back({"POST", base, Policy::teaching_team,
                [&ctx](Request& req) { return write_rule(ctx, req, true); }});
-  // updateRecurrenceRule: the members sent replace the stored ones; stored classes keep theirs.
+  // updateRecurrenceRule: the members sent replace the stored ones; the template reaches the
+  // classes ahead (see carry_template), a new schedule leaves stored classes where they are.
   t.push_back({"PUT", base + "/{rule}", Policy::teaching_team,
                [&ctx](Request& req) { return write_rule(ctx, req, false); }});
-  // deleteRecurrenceRule: the classes it scheduled from now on go; past classes stay, with
+  // deleteRecurrenceRule: the classes it scheduled from now on go, their members told as for a
+  // cancel (with the deletion, so a notice never outlives a failed one); past classes stay, with
   // their enrolments, as classes of no rule.
   t.push_back({"DELETE", base + "/{rule}", Policy::teaching_team, [&ctx](Request& req) {
                  const auto academy_id = path_id(req, "a", "academy_not_found");
@@ -419,6 +495,10 @@ RouteTable rule_routes(AppContext& ctx) {
                    tenancy::require_academy_staff(s, academy_id, req.user());
                    require_rule(s, academy_id, rule_id);
                    const std::int64_t now = now_s();
+                   for (const auto& c : future_classes(s, rule_id, now))
+                     // A class canceled before has told its members already.
+                     if (c.status != "canceled")
+                       notify_enrolled(ctx, s, c, "canceled", "", req.lang);
                    storage::Query future(s,
                                          "DELETE FROM classes WHERE recurrence_rule_id = :r AND "
                                          "COALESCE(actual_date, original_date) >= :now");
@@ -430,6 +510,7 @@ RouteTable rule_routes(AppContext& ctx) {
                    storage::Query rule(s, "DELETE FROM recurrence_rules WHERE id = :r");
                    rule.bind("r", rule_id).run();
                  });
+                 ctx.outbox->flush();
                  return Response::data(nullptr);
                }});
   // createClassFromRecurrence: whoever acts on an occurrence stores its class; the same day
