@@ -168,7 +168,17 @@ function OwnerUsers() {
         </Group>
         <Button
           leftSection={<Icon name="person_add" size={18} />}
-          onClick={() => void router.navigate({ to: '/user-form' as '/' })}
+          onClick={() =>
+            void router.navigate({
+              to: '/user-form' as '/',
+              search: {
+                hideAcademySelection: true,
+                defaultAcademyId: academyId ?? undefined,
+                canToggleManaged: false,
+                isManaged: true,
+              } as never,
+            })
+          }
           data-testid="new-member"
         >
           {t('users.newButton')}
