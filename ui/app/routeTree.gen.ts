@@ -20,9 +20,12 @@ import { Route as ImageCropperRouteImport } from './image-cropper'
 import { Route as JoinAcademyRouteImport } from './join-academy'
 import { Route as MfaDisableRouteImport } from './mfa-disable'
 import { Route as MfaSetupRouteImport } from './mfa-setup'
+import { Route as RoleSelectorRouteImport } from './role-selector'
 import { Route as TransferAccountModalRouteImport } from './transfer-account-modal'
+import { Route as UserFiltersRouteImport } from './user-filters'
 import { Route as UserFormRouteImport } from './user-form'
 import { Route as WeightInfoRouteImport } from './weight-info'
+import { Route as appAcademyMembersRouteImport } from './(app)/academy-members'
 import { Route as appOwnerRouteRouteImport } from './(app)/owner/route'
 import { Route as authConfirmEmailUpdateRouteImport } from './(auth)/confirm-email-update'
 import { Route as authForgotPasswordRouteImport } from './(auth)/forgot-password'
@@ -102,9 +105,19 @@ const MfaSetupRoute = MfaSetupRouteImport.update({
   path: '/mfa-setup',
   getParentRoute: () => rootRouteImport,
 } as any)
+const RoleSelectorRoute = RoleSelectorRouteImport.update({
+  id: '/role-selector',
+  path: '/role-selector',
+  getParentRoute: () => rootRouteImport,
+} as any)
 const TransferAccountModalRoute = TransferAccountModalRouteImport.update({
   id: '/transfer-account-modal',
   path: '/transfer-account-modal',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const UserFiltersRoute = UserFiltersRouteImport.update({
+  id: '/user-filters',
+  path: '/user-filters',
   getParentRoute: () => rootRouteImport,
 } as any)
 const UserFormRoute = UserFormRouteImport.update({
@@ -116,6 +129,11 @@ const WeightInfoRoute = WeightInfoRouteImport.update({
   id: '/weight-info',
   path: '/weight-info',
   getParentRoute: () => rootRouteImport,
+} as any)
+const appAcademyMembersRoute = appAcademyMembersRouteImport.update({
+  id: '/academy-members',
+  path: '/academy-members',
+  getParentRoute: () => appRouteRoute,
 } as any)
 const appOwnerRouteRoute = appOwnerRouteRouteImport.update({
   id: '/owner',
@@ -255,10 +273,13 @@ export interface FileRoutesByFullPath {
   '/join-academy': typeof JoinAcademyRoute
   '/mfa-disable': typeof MfaDisableRoute
   '/mfa-setup': typeof MfaSetupRoute
+  '/role-selector': typeof RoleSelectorRoute
   '/transfer-account-modal': typeof TransferAccountModalRoute
+  '/user-filters': typeof UserFiltersRoute
   '/user-form': typeof UserFormRoute
   '/weight-info': typeof WeightInfoRoute
   '/owner': typeof appOwnerRouteRouteWithChildren
+  '/academy-members': typeof appAcademyMembersRoute
   '/confirm-email-update': typeof authConfirmEmailUpdateRoute
   '/forgot-password': typeof authForgotPasswordRoute
   '/login': typeof authLoginRoute
@@ -294,9 +315,12 @@ export interface FileRoutesByTo {
   '/join-academy': typeof JoinAcademyRoute
   '/mfa-disable': typeof MfaDisableRoute
   '/mfa-setup': typeof MfaSetupRoute
+  '/role-selector': typeof RoleSelectorRoute
   '/transfer-account-modal': typeof TransferAccountModalRoute
+  '/user-filters': typeof UserFiltersRoute
   '/user-form': typeof UserFormRoute
   '/weight-info': typeof WeightInfoRoute
+  '/academy-members': typeof appAcademyMembersRoute
   '/confirm-email-update': typeof authConfirmEmailUpdateRoute
   '/forgot-password': typeof authForgotPasswordRoute
   '/login': typeof authLoginRoute
@@ -334,10 +358,13 @@ export interface FileRoutesById {
   '/join-academy': typeof JoinAcademyRoute
   '/mfa-disable': typeof MfaDisableRoute
   '/mfa-setup': typeof MfaSetupRoute
+  '/role-selector': typeof RoleSelectorRoute
   '/transfer-account-modal': typeof TransferAccountModalRoute
+  '/user-filters': typeof UserFiltersRoute
   '/user-form': typeof UserFormRoute
   '/weight-info': typeof WeightInfoRoute
   '/(app)/owner': typeof appOwnerRouteRouteWithChildren
+  '/(app)/academy-members': typeof appAcademyMembersRoute
   '/(auth)/confirm-email-update': typeof authConfirmEmailUpdateRoute
   '/(auth)/forgot-password': typeof authForgotPasswordRoute
   '/(auth)/login': typeof authLoginRoute
@@ -376,10 +403,13 @@ export interface FileRouteTypes {
     | '/join-academy'
     | '/mfa-disable'
     | '/mfa-setup'
+    | '/role-selector'
     | '/transfer-account-modal'
+    | '/user-filters'
     | '/user-form'
     | '/weight-info'
     | '/owner'
+    | '/academy-members'
     | '/confirm-email-update'
     | '/forgot-password'
     | '/login'
@@ -415,9 +445,12 @@ export interface FileRouteTypes {
     | '/join-academy'
     | '/mfa-disable'
     | '/mfa-setup'
+    | '/role-selector'
     | '/transfer-account-modal'
+    | '/user-filters'
     | '/user-form'
     | '/weight-info'
+    | '/academy-members'
     | '/confirm-email-update'
     | '/forgot-password'
     | '/login'
@@ -454,10 +487,13 @@ export interface FileRouteTypes {
     | '/join-academy'
     | '/mfa-disable'
     | '/mfa-setup'
+    | '/role-selector'
     | '/transfer-account-modal'
+    | '/user-filters'
     | '/user-form'
     | '/weight-info'
     | '/(app)/owner'
+    | '/(app)/academy-members'
     | '/(auth)/confirm-email-update'
     | '/(auth)/forgot-password'
     | '/(auth)/login'
@@ -496,7 +532,9 @@ export interface RootRouteChildren {
   JoinAcademyRoute: typeof JoinAcademyRoute
   MfaDisableRoute: typeof MfaDisableRoute
   MfaSetupRoute: typeof MfaSetupRoute
+  RoleSelectorRoute: typeof RoleSelectorRoute
   TransferAccountModalRoute: typeof TransferAccountModalRoute
+  UserFiltersRoute: typeof UserFiltersRoute
   UserFormRoute: typeof UserFormRoute
   WeightInfoRoute: typeof WeightInfoRoute
   AddressSelectorManageRoute: typeof AddressSelectorManageRoute
@@ -582,11 +620,25 @@ declare module '@tanstack/react-router' {
       preLoaderRoute: typeof MfaSetupRouteImport
       parentRoute: typeof rootRouteImport
     }
+    '/role-selector': {
+      id: '/role-selector'
+      path: '/role-selector'
+      fullPath: '/role-selector'
+      preLoaderRoute: typeof RoleSelectorRouteImport
+      parentRoute: typeof rootRouteImport
+    }
     '/transfer-account-modal': {
       id: '/transfer-account-modal'
       path: '/transfer-account-modal'
       fullPath: '/transfer-account-modal'
       preLoaderRoute: typeof TransferAccountModalRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/user-filters': {
+      id: '/user-filters'
+      path: '/user-filters'
+      fullPath: '/user-filters'
+      preLoaderRoute: typeof UserFiltersRouteImport
       parentRoute: typeof rootRouteImport
     }
     '/user-form': {
@@ -602,6 +654,13 @@ declare module '@tanstack/react-router' {
       fullPath: '/weight-info'
       preLoaderRoute: typeof WeightInfoRouteImport
       parentRoute: typeof rootRouteImport
+    }
+    '/(app)/academy-members': {
+      id: '/(app)/academy-members'
+      path: '/academy-members'
+      fullPath: '/academy-members'
+      preLoaderRoute: typeof appAcademyMembersRouteImport
+      parentRoute: typeof appRouteRoute
     }
     '/(app)/owner': {
       id: '/(app)/owner'
@@ -807,6 +866,7 @@ const appOwnerRouteRouteWithChildren = appOwnerRouteRoute._addFileChildren(
 
 interface appRouteRouteChildren {
   appOwnerRouteRoute: typeof appOwnerRouteRouteWithChildren
+  appAcademyMembersRoute: typeof appAcademyMembersRoute
   apptabsDesignRoute: typeof apptabsDesignRoute
   apptabsProfilRoute: typeof apptabsProfilRoute
   appProfileIdRoute: typeof appProfileIdRoute
@@ -815,6 +875,7 @@ interface appRouteRouteChildren {
 
 const appRouteRouteChildren: appRouteRouteChildren = {
   appOwnerRouteRoute: appOwnerRouteRouteWithChildren,
+  appAcademyMembersRoute: appAcademyMembersRoute,
   apptabsDesignRoute: apptabsDesignRoute,
   apptabsProfilRoute: apptabsProfilRoute,
   appProfileIdRoute: appProfileIdRoute,
@@ -869,7 +930,9 @@ const rootRouteChildren: RootRouteChildren = {
   JoinAcademyRoute: JoinAcademyRoute,
   MfaDisableRoute: MfaDisableRoute,
   MfaSetupRoute: MfaSetupRoute,
+  RoleSelectorRoute: RoleSelectorRoute,
   TransferAccountModalRoute: TransferAccountModalRoute,
+  UserFiltersRoute: UserFiltersRoute,
   UserFormRoute: UserFormRoute,
   WeightInfoRoute: WeightInfoRoute,
   AddressSelectorManageRoute: AddressSelectorManageRoute,
