@@ -24,6 +24,7 @@ import { Route as RoleSelectorRouteImport } from './role-selector'
 import { Route as TransferAccountModalRouteImport } from './transfer-account-modal'
 import { Route as UserFiltersRouteImport } from './user-filters'
 import { Route as UserFormRouteImport } from './user-form'
+import { Route as UserSelectorRouteImport } from './user-selector'
 import { Route as WeightInfoRouteImport } from './weight-info'
 import { Route as appAcademyMembersRouteImport } from './(app)/academy-members'
 import { Route as appOwnerRouteRouteImport } from './(app)/owner/route'
@@ -49,6 +50,7 @@ import { Route as appOwnerInactiveUsersRouteImport } from './(app)/owner/inactiv
 import { Route as appOwnerPublicPageRouteImport } from './(app)/owner/public-page'
 import { Route as appOwnerUsersRouteImport } from './(app)/owner/users'
 import { Route as appProfileIdRouteImport } from './(app)/profile/$id'
+import { Route as appUsersIdRouteImport } from './(app)/users/$id'
 import { Route as appOwnerAddressesIndexRouteImport } from './(app)/owner/addresses/index'
 import { Route as appOwnerAddressesIdRouteImport } from './(app)/owner/addresses/$id'
 
@@ -123,6 +125,11 @@ const UserFiltersRoute = UserFiltersRouteImport.update({
 const UserFormRoute = UserFormRouteImport.update({
   id: '/user-form',
   path: '/user-form',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const UserSelectorRoute = UserSelectorRouteImport.update({
+  id: '/user-selector',
+  path: '/user-selector',
   getParentRoute: () => rootRouteImport,
 } as any)
 const WeightInfoRoute = WeightInfoRouteImport.update({
@@ -251,6 +258,11 @@ const appProfileIdRoute = appProfileIdRouteImport.update({
   path: '/profile/$id',
   getParentRoute: () => appRouteRoute,
 } as any)
+const appUsersIdRoute = appUsersIdRouteImport.update({
+  id: '/users/$id',
+  path: '/users/$id',
+  getParentRoute: () => appRouteRoute,
+} as any)
 const appOwnerAddressesIndexRoute = appOwnerAddressesIndexRouteImport.update({
   id: '/addresses/',
   path: '/addresses/',
@@ -277,6 +289,7 @@ export interface FileRoutesByFullPath {
   '/transfer-account-modal': typeof TransferAccountModalRoute
   '/user-filters': typeof UserFiltersRoute
   '/user-form': typeof UserFormRoute
+  '/user-selector': typeof UserSelectorRoute
   '/weight-info': typeof WeightInfoRoute
   '/owner': typeof appOwnerRouteRouteWithChildren
   '/academy-members': typeof appAcademyMembersRoute
@@ -300,6 +313,7 @@ export interface FileRoutesByFullPath {
   '/owner/public-page': typeof appOwnerPublicPageRoute
   '/owner/users': typeof appOwnerUsersRoute
   '/profile/$id': typeof appProfileIdRoute
+  '/users/$id': typeof appUsersIdRoute
   '/owner/': typeof appOwnerIndexRoute
   '/owner/addresses/$id': typeof appOwnerAddressesIdRoute
   '/owner/addresses/': typeof appOwnerAddressesIndexRoute
@@ -319,6 +333,7 @@ export interface FileRoutesByTo {
   '/transfer-account-modal': typeof TransferAccountModalRoute
   '/user-filters': typeof UserFiltersRoute
   '/user-form': typeof UserFormRoute
+  '/user-selector': typeof UserSelectorRoute
   '/weight-info': typeof WeightInfoRoute
   '/academy-members': typeof appAcademyMembersRoute
   '/confirm-email-update': typeof authConfirmEmailUpdateRoute
@@ -341,6 +356,7 @@ export interface FileRoutesByTo {
   '/owner/public-page': typeof appOwnerPublicPageRoute
   '/owner/users': typeof appOwnerUsersRoute
   '/profile/$id': typeof appProfileIdRoute
+  '/users/$id': typeof appUsersIdRoute
   '/owner': typeof appOwnerIndexRoute
   '/owner/addresses/$id': typeof appOwnerAddressesIdRoute
   '/owner/addresses': typeof appOwnerAddressesIndexRoute
@@ -362,6 +378,7 @@ export interface FileRoutesById {
   '/transfer-account-modal': typeof TransferAccountModalRoute
   '/user-filters': typeof UserFiltersRoute
   '/user-form': typeof UserFormRoute
+  '/user-selector': typeof UserSelectorRoute
   '/weight-info': typeof WeightInfoRoute
   '/(app)/owner': typeof appOwnerRouteRouteWithChildren
   '/(app)/academy-members': typeof appAcademyMembersRoute
@@ -385,6 +402,7 @@ export interface FileRoutesById {
   '/(app)/owner/public-page': typeof appOwnerPublicPageRoute
   '/(app)/owner/users': typeof appOwnerUsersRoute
   '/(app)/profile/$id': typeof appProfileIdRoute
+  '/(app)/users/$id': typeof appUsersIdRoute
   '/(app)/(tabs)/': typeof apptabsIndexRoute
   '/(app)/owner/': typeof appOwnerIndexRoute
   '/(app)/owner/addresses/$id': typeof appOwnerAddressesIdRoute
@@ -407,6 +425,7 @@ export interface FileRouteTypes {
     | '/transfer-account-modal'
     | '/user-filters'
     | '/user-form'
+    | '/user-selector'
     | '/weight-info'
     | '/owner'
     | '/academy-members'
@@ -430,6 +449,7 @@ export interface FileRouteTypes {
     | '/owner/public-page'
     | '/owner/users'
     | '/profile/$id'
+    | '/users/$id'
     | '/owner/'
     | '/owner/addresses/$id'
     | '/owner/addresses/'
@@ -449,6 +469,7 @@ export interface FileRouteTypes {
     | '/transfer-account-modal'
     | '/user-filters'
     | '/user-form'
+    | '/user-selector'
     | '/weight-info'
     | '/academy-members'
     | '/confirm-email-update'
@@ -471,6 +492,7 @@ export interface FileRouteTypes {
     | '/owner/public-page'
     | '/owner/users'
     | '/profile/$id'
+    | '/users/$id'
     | '/owner'
     | '/owner/addresses/$id'
     | '/owner/addresses'
@@ -491,6 +513,7 @@ export interface FileRouteTypes {
     | '/transfer-account-modal'
     | '/user-filters'
     | '/user-form'
+    | '/user-selector'
     | '/weight-info'
     | '/(app)/owner'
     | '/(app)/academy-members'
@@ -514,6 +537,7 @@ export interface FileRouteTypes {
     | '/(app)/owner/public-page'
     | '/(app)/owner/users'
     | '/(app)/profile/$id'
+    | '/(app)/users/$id'
     | '/(app)/(tabs)/'
     | '/(app)/owner/'
     | '/(app)/owner/addresses/$id'
@@ -536,6 +560,7 @@ export interface RootRouteChildren {
   TransferAccountModalRoute: typeof TransferAccountModalRoute
   UserFiltersRoute: typeof UserFiltersRoute
   UserFormRoute: typeof UserFormRoute
+  UserSelectorRoute: typeof UserSelectorRoute
   WeightInfoRoute: typeof WeightInfoRoute
   AddressSelectorManageRoute: typeof AddressSelectorManageRoute
   AddressSelectorIndexRoute: typeof AddressSelectorIndexRoute
@@ -646,6 +671,13 @@ declare module '@tanstack/react-router' {
       path: '/user-form'
       fullPath: '/user-form'
       preLoaderRoute: typeof UserFormRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/user-selector': {
+      id: '/user-selector'
+      path: '/user-selector'
+      fullPath: '/user-selector'
+      preLoaderRoute: typeof UserSelectorRouteImport
       parentRoute: typeof rootRouteImport
     }
     '/weight-info': {
@@ -823,6 +855,13 @@ declare module '@tanstack/react-router' {
       preLoaderRoute: typeof appProfileIdRouteImport
       parentRoute: typeof appRouteRoute
     }
+    '/(app)/users/$id': {
+      id: '/(app)/users/$id'
+      path: '/users/$id'
+      fullPath: '/users/$id'
+      preLoaderRoute: typeof appUsersIdRouteImport
+      parentRoute: typeof appRouteRoute
+    }
     '/(app)/owner/addresses/': {
       id: '/(app)/owner/addresses/'
       path: '/addresses'
@@ -870,6 +909,7 @@ interface appRouteRouteChildren {
   apptabsDesignRoute: typeof apptabsDesignRoute
   apptabsProfilRoute: typeof apptabsProfilRoute
   appProfileIdRoute: typeof appProfileIdRoute
+  appUsersIdRoute: typeof appUsersIdRoute
   apptabsIndexRoute: typeof apptabsIndexRoute
 }
 
@@ -879,6 +919,7 @@ const appRouteRouteChildren: appRouteRouteChildren = {
   apptabsDesignRoute: apptabsDesignRoute,
   apptabsProfilRoute: apptabsProfilRoute,
   appProfileIdRoute: appProfileIdRoute,
+  appUsersIdRoute: appUsersIdRoute,
   apptabsIndexRoute: apptabsIndexRoute,
 }
 
@@ -934,6 +975,7 @@ const rootRouteChildren: RootRouteChildren = {
   TransferAccountModalRoute: TransferAccountModalRoute,
   UserFiltersRoute: UserFiltersRoute,
   UserFormRoute: UserFormRoute,
+  UserSelectorRoute: UserSelectorRoute,
   WeightInfoRoute: WeightInfoRoute,
   AddressSelectorManageRoute: AddressSelectorManageRoute,
   AddressSelectorIndexRoute: AddressSelectorIndexRoute,

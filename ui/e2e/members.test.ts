@@ -459,6 +459,9 @@ describe('a student', () => {
     await page.getByTestId('filter-button').click();
     await page.getByTestId('user-filters').waitFor();
     expect(await page.getByTestId('status-validated').count()).toBe(0);
+
+    await page.goto(service.baseUrl + `/users/${purple.id}`);
+    await page.getByTestId('simple-profile').getByText('Vera Tanaka').waitFor();
     await context.close();
   }, 60_000);
 });

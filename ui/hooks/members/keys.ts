@@ -17,6 +17,8 @@ export const memberKeys = {
   /** Single user records, read fresh by the profiles. */
   users: () => ['users'] as const,
   user: (userId: number) => ['users', userId] as const,
+  /** The simple profile's record, apart from the member profile's fresh one. */
+  profileDetail: (userId: number) => ['user-profile-detail', userId] as const,
   inactive: (academyId: number | null | undefined, days: number) =>
     ['inactive-users-infinite', academyId, days] as const,
 };
