@@ -1,14 +1,14 @@
-import { execFileSync } from 'node:child_process';
 import { mkdirSync, readdirSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { newEmail } from './support/accounts';
+import { approvedAcademy, createAdministrator } from './support/academy';
 import { outboxLink } from './support/outbox';
 import { serviceApi } from './support/api';
 import { launchBrowser } from './support/browser';
-import { serviceBinary, startService, type TestService } from './support/service';
+import { startService, type TestService } from './support/service';
 import { answerAnalyticsPrompt } from './support/session';
 
 const PASSWORD = 'Members-test1!';
@@ -71,37 +71,20 @@ interface Club {
 async function club(): Promise<Club> {
   const owner = await signUp('owner', 'Olga', 'Black');
   const ownerToken = await token(owner.email);
-  const draft = await api(
-    'POST',
-    '/api/academies/draft',
-    {
-      name: 'Riverside Grappling',
-      size: '10-50',
-      website: 'https://riverside.example',
-      addresses: [
-        {
-          name: 'Dojo',
-          place_id: 'MANUAL_1',
-          formatted_address: '1 Rue du Port, 29200 Brest',
-          is_primary: true,
-        },
-      ],
-    },
-    ownerToken,
-  );
-  expect(draft.status).toBe(201);
-  const id = draft.body!.data.id as number;
   const adminEmail = newEmail('admin');
-  execFileSync(
-    serviceBinary,
-    ['admin', 'create', '--data-dir', service.dataDir, '--email', adminEmail, '--password', PASSWORD],
-    { stdio: 'ignore' },
-  );
-  expect(
-    (await api('POST', `/api/academies/draft/${id}/validate`, undefined, await token(adminEmail))).status,
-  ).toBe(200);
-  const code = (await api('GET', `/api/academies/${id}`, undefined, ownerToken)).body!.data
-    .join_code as string;
+  createAdministrator(service, adminEmail, PASSWORD);
+  const { id, code } = await approvedAcademy(service, ownerToken, await token(adminEmail), {
+    name: 'Riverside Grappling',
+    website: 'https://riverside.example',
+    addresses: [
+      {
+        name: 'Dojo',
+        place_id: 'MANUAL_1',
+        formatted_address: '1 Rue du Port, 29200 Brest',
+        is_primary: true,
+      },
+    ],
+  });
   return { id, code, owner, ownerToken };
 }
 
