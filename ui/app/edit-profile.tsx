@@ -1,13 +1,13 @@
-import { Badge, Button, Divider, Group, Select, Stack, Text, TextInput, Title } from '@mantine/core';
+import { Badge, Button, Divider, Group, Stack, Text, Title } from '@mantine/core';
 import { createFileRoute, useRouter } from '@tanstack/react-router';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { ModalFrame } from '@/components/auth/ModalFrame';
 import { useCloseModal } from '@/components/auth/useCloseModal';
 import { ProfilePhotoManager } from '@/components/pictures/ProfilePhotoManager';
+import { ProfileFields, type ProfileErrors, type ProfileValues } from '@/components/members/ProfileFields';
 import { EmailChangeDialog } from '@/components/profile/EmailChangeDialog';
 import { oldEnough } from '@/components/profile/emailChange';
-import { WEIGHT_CATEGORIES_SIMPLIFIED } from '@/constants/weightCategories';
 import { useDeleteAccount } from '@/hooks/auth/useAuthMutations';
 import { useUpdateProfile } from '@/hooks/profile/useProfileEditing';
 import { showAlert } from '@/lib/alerts';
@@ -29,17 +29,8 @@ function EditProfileScreen() {
   return <EditProfileForm user={user} />;
 }
 
-interface Values {
-  firstName: string;
-  lastName: string;
-  phoneNumber: string;
-  birthday: string;
-  country: string;
-  gender: string;
-  weightCategory: string;
-}
-
-type Errors = Partial<Record<keyof Values, string>>;
+type Values = ProfileValues;
+type Errors = ProfileErrors;
 
 const MIN_AGE = 2;
 
@@ -139,81 +130,35 @@ function EditProfileForm({ user }: { user: User }) {
         <Group justify="center">
           <ProfilePhotoManager user={user} size={100} />
         </Group>
-        <TextInput
-          label={t('editProfile.fields.firstName')}
-          value={values.firstName}
-          error={errors.firstName}
-          onChange={(event) => change('firstName', event.currentTarget.value)}
-          data-testid="field-firstName"
+        <ProfileFields
+          values={values}
+          errors={errors}
+          onChange={change}
+          testIdPrefix="field"
+          afterNames={
+            <Stack gap={4}>
+              <Text size="sm" fw={500}>
+                {t('editProfile.fields.email')}
+              </Text>
+              <Text truncate data-testid="current-email">
+                {user.email}
+              </Text>
+              <Group justify="space-between">
+                <Badge color={verified ? 'green' : 'orange'} variant="light">
+                  {verified ? t('emailField.verified') : t('emailField.notVerified')}
+                </Badge>
+                <Button
+                  variant="light"
+                  size="xs"
+                  onClick={() => setEmailDialog(true)}
+                  data-testid="change-email"
+                >
+                  {t('emailField.change')}
+                </Button>
+              </Group>
+            </Stack>
+          }
         />
-        <TextInput
-          label={t('editProfile.fields.lastName')}
-          value={values.lastName}
-          error={errors.lastName}
-          onChange={(event) => change('lastName', event.currentTarget.value)}
-          data-testid="field-lastName"
-        />
-        <Stack gap={4}>
-          <Text size="sm" fw={500}>
-            {t('editProfile.fields.email')}
-          </Text>
-          <Text truncate data-testid="current-email">
-            {user.email}
-          </Text>
-          <Group justify="space-between">
-            <Badge color={verified ? 'green' : 'orange'} variant="light">
-              {verified ? t('emailField.verified') : t('emailField.notVerified')}
-            </Badge>
-            <Button variant="light" size="xs" onClick={() => setEmailDialog(true)} data-testid="change-email">
-              {t('emailField.change')}
-            </Button>
-          </Group>
-        </Stack>
-        <TextInput
-          label={t('editProfile.fields.phoneNumber')}
-          type="tel"
-          value={values.phoneNumber}
-          onChange={(event) => change('phoneNumber', event.currentTarget.value)}
-          data-testid="field-phoneNumber"
-        />
-        <TextInput
-          label={t('editProfile.fields.birthday')}
-          type="date"
-          value={values.birthday}
-          error={errors.birthday}
-          onChange={(event) => change('birthday', event.currentTarget.value)}
-          data-testid="field-birthday"
-        />
-        <TextInput
-          label={t('editProfile.fields.country')}
-          value={values.country}
-          onChange={(event) => change('country', event.currentTarget.value)}
-          data-testid="field-country"
-        />
-        <Select
-          label={t('editProfile.fields.gender')}
-          data={[
-            { value: 'male', label: t('common:labels.male') },
-            { value: 'female', label: t('common:labels.female') },
-          ]}
-          value={values.gender || null}
-          onChange={(value) => change('gender', value ?? '')}
-          clearable
-          data-testid="field-gender"
-        />
-        <Group align="flex-end" wrap="nowrap">
-          <Select
-            style={{ flex: 1 }}
-            label={t('editProfile.fields.weightCategory')}
-            data={WEIGHT_CATEGORIES_SIMPLIFIED.map(({ value, label }) => ({ value, label }))}
-            value={values.weightCategory || null}
-            onChange={(value) => change('weightCategory', value ?? '')}
-            clearable
-          />
-          <Button variant="subtle" onClick={() => void router.navigate({ to: '/weight-info' as '/' })}>
-            {t('editProfile.weightInfo')}
-          </Button>
-        </Group>
         <Button onClick={save} loading={update.isPending} data-testid="save-profile">
           {t('editProfile.actions.save')}
         </Button>

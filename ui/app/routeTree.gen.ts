@@ -26,10 +26,14 @@ import { Route as JoinAcademyRouteImport } from './join-academy'
 import { Route as MfaDisableRouteImport } from './mfa-disable'
 import { Route as MfaSetupRouteImport } from './mfa-setup'
 import { Route as ProfessorSelectorRouteImport } from './professor-selector'
+import { Route as RoleSelectorRouteImport } from './role-selector'
 import { Route as SportProfileFormRouteImport } from './sport-profile-form'
 import { Route as TransferAccountModalRouteImport } from './transfer-account-modal'
+import { Route as UserFiltersRouteImport } from './user-filters'
 import { Route as UserFormRouteImport } from './user-form'
+import { Route as UserSelectorRouteImport } from './user-selector'
 import { Route as WeightInfoRouteImport } from './weight-info'
+import { Route as appAcademyMembersRouteImport } from './(app)/academy-members'
 import { Route as appOwnerRouteRouteImport } from './(app)/owner/route'
 import { Route as authConfirmEmailUpdateRouteImport } from './(auth)/confirm-email-update'
 import { Route as authForgotPasswordRouteImport } from './(auth)/forgot-password'
@@ -55,6 +59,7 @@ import { Route as appOwnerInactiveUsersRouteImport } from './(app)/owner/inactiv
 import { Route as appOwnerPublicPageRouteImport } from './(app)/owner/public-page'
 import { Route as appOwnerUsersRouteImport } from './(app)/owner/users'
 import { Route as appProfileIdRouteImport } from './(app)/profile/$id'
+import { Route as appUsersIdRouteImport } from './(app)/users/$id'
 import { Route as appOwnerAddressesIndexRouteImport } from './(app)/owner/addresses/index'
 import { Route as appOwnerAddressesIdRouteImport } from './(app)/owner/addresses/$id'
 import { Route as appOwnerClassesIndexRouteImport } from './(app)/owner/classes/index'
@@ -145,6 +150,11 @@ const ProfessorSelectorRoute = ProfessorSelectorRouteImport.update({
   path: '/professor-selector',
   getParentRoute: () => rootRouteImport,
 } as any)
+const RoleSelectorRoute = RoleSelectorRouteImport.update({
+  id: '/role-selector',
+  path: '/role-selector',
+  getParentRoute: () => rootRouteImport,
+} as any)
 const SportProfileFormRoute = SportProfileFormRouteImport.update({
   id: '/sport-profile-form',
   path: '/sport-profile-form',
@@ -155,15 +165,30 @@ const TransferAccountModalRoute = TransferAccountModalRouteImport.update({
   path: '/transfer-account-modal',
   getParentRoute: () => rootRouteImport,
 } as any)
+const UserFiltersRoute = UserFiltersRouteImport.update({
+  id: '/user-filters',
+  path: '/user-filters',
+  getParentRoute: () => rootRouteImport,
+} as any)
 const UserFormRoute = UserFormRouteImport.update({
   id: '/user-form',
   path: '/user-form',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const UserSelectorRoute = UserSelectorRouteImport.update({
+  id: '/user-selector',
+  path: '/user-selector',
   getParentRoute: () => rootRouteImport,
 } as any)
 const WeightInfoRoute = WeightInfoRouteImport.update({
   id: '/weight-info',
   path: '/weight-info',
   getParentRoute: () => rootRouteImport,
+} as any)
+const appAcademyMembersRoute = appAcademyMembersRouteImport.update({
+  id: '/academy-members',
+  path: '/academy-members',
+  getParentRoute: () => appRouteRoute,
 } as any)
 const appOwnerRouteRoute = appOwnerRouteRouteImport.update({
   id: '/owner',
@@ -291,6 +316,11 @@ const appProfileIdRoute = appProfileIdRouteImport.update({
   path: '/profile/$id',
   getParentRoute: () => appRouteRoute,
 } as any)
+const appUsersIdRoute = appUsersIdRouteImport.update({
+  id: '/users/$id',
+  path: '/users/$id',
+  getParentRoute: () => appRouteRoute,
+} as any)
 const appOwnerAddressesIndexRoute = appOwnerAddressesIndexRouteImport.update({
   id: '/addresses/',
   path: '/addresses/',
@@ -340,11 +370,15 @@ export interface FileRoutesByFullPath {
   '/mfa-disable': typeof MfaDisableRoute
   '/mfa-setup': typeof MfaSetupRoute
   '/professor-selector': typeof ProfessorSelectorRoute
+  '/role-selector': typeof RoleSelectorRoute
   '/sport-profile-form': typeof SportProfileFormRoute
   '/transfer-account-modal': typeof TransferAccountModalRoute
+  '/user-filters': typeof UserFiltersRoute
   '/user-form': typeof UserFormRoute
+  '/user-selector': typeof UserSelectorRoute
   '/weight-info': typeof WeightInfoRoute
   '/owner': typeof appOwnerRouteRouteWithChildren
+  '/academy-members': typeof appAcademyMembersRoute
   '/confirm-email-update': typeof authConfirmEmailUpdateRoute
   '/forgot-password': typeof authForgotPasswordRoute
   '/login': typeof authLoginRoute
@@ -367,6 +401,7 @@ export interface FileRoutesByFullPath {
   '/owner/public-page': typeof appOwnerPublicPageRoute
   '/owner/users': typeof appOwnerUsersRoute
   '/profile/$id': typeof appProfileIdRoute
+  '/users/$id': typeof appUsersIdRoute
   '/owner/': typeof appOwnerIndexRoute
   '/owner/addresses/$id': typeof appOwnerAddressesIdRoute
   '/owner/addresses/': typeof appOwnerAddressesIndexRoute
@@ -392,10 +427,14 @@ export interface FileRoutesByTo {
   '/mfa-disable': typeof MfaDisableRoute
   '/mfa-setup': typeof MfaSetupRoute
   '/professor-selector': typeof ProfessorSelectorRoute
+  '/role-selector': typeof RoleSelectorRoute
   '/sport-profile-form': typeof SportProfileFormRoute
   '/transfer-account-modal': typeof TransferAccountModalRoute
+  '/user-filters': typeof UserFiltersRoute
   '/user-form': typeof UserFormRoute
+  '/user-selector': typeof UserSelectorRoute
   '/weight-info': typeof WeightInfoRoute
+  '/academy-members': typeof appAcademyMembersRoute
   '/confirm-email-update': typeof authConfirmEmailUpdateRoute
   '/forgot-password': typeof authForgotPasswordRoute
   '/login': typeof authLoginRoute
@@ -418,6 +457,7 @@ export interface FileRoutesByTo {
   '/owner/public-page': typeof appOwnerPublicPageRoute
   '/owner/users': typeof appOwnerUsersRoute
   '/profile/$id': typeof appProfileIdRoute
+  '/users/$id': typeof appUsersIdRoute
   '/owner': typeof appOwnerIndexRoute
   '/owner/addresses/$id': typeof appOwnerAddressesIdRoute
   '/owner/addresses': typeof appOwnerAddressesIndexRoute
@@ -445,11 +485,15 @@ export interface FileRoutesById {
   '/mfa-disable': typeof MfaDisableRoute
   '/mfa-setup': typeof MfaSetupRoute
   '/professor-selector': typeof ProfessorSelectorRoute
+  '/role-selector': typeof RoleSelectorRoute
   '/sport-profile-form': typeof SportProfileFormRoute
   '/transfer-account-modal': typeof TransferAccountModalRoute
+  '/user-filters': typeof UserFiltersRoute
   '/user-form': typeof UserFormRoute
+  '/user-selector': typeof UserSelectorRoute
   '/weight-info': typeof WeightInfoRoute
   '/(app)/owner': typeof appOwnerRouteRouteWithChildren
+  '/(app)/academy-members': typeof appAcademyMembersRoute
   '/(auth)/confirm-email-update': typeof authConfirmEmailUpdateRoute
   '/(auth)/forgot-password': typeof authForgotPasswordRoute
   '/(auth)/login': typeof authLoginRoute
@@ -472,6 +516,7 @@ export interface FileRoutesById {
   '/(app)/owner/public-page': typeof appOwnerPublicPageRoute
   '/(app)/owner/users': typeof appOwnerUsersRoute
   '/(app)/profile/$id': typeof appProfileIdRoute
+  '/(app)/users/$id': typeof appUsersIdRoute
   '/(app)/(tabs)/': typeof apptabsIndexRoute
   '/(app)/owner/': typeof appOwnerIndexRoute
   '/(app)/owner/addresses/$id': typeof appOwnerAddressesIdRoute
@@ -500,11 +545,15 @@ export interface FileRouteTypes {
     | '/mfa-disable'
     | '/mfa-setup'
     | '/professor-selector'
+    | '/role-selector'
     | '/sport-profile-form'
     | '/transfer-account-modal'
+    | '/user-filters'
     | '/user-form'
+    | '/user-selector'
     | '/weight-info'
     | '/owner'
+    | '/academy-members'
     | '/confirm-email-update'
     | '/forgot-password'
     | '/login'
@@ -527,6 +576,7 @@ export interface FileRouteTypes {
     | '/owner/public-page'
     | '/owner/users'
     | '/profile/$id'
+    | '/users/$id'
     | '/owner/'
     | '/owner/addresses/$id'
     | '/owner/addresses/'
@@ -552,10 +602,14 @@ export interface FileRouteTypes {
     | '/mfa-disable'
     | '/mfa-setup'
     | '/professor-selector'
+    | '/role-selector'
     | '/sport-profile-form'
     | '/transfer-account-modal'
+    | '/user-filters'
     | '/user-form'
+    | '/user-selector'
     | '/weight-info'
+    | '/academy-members'
     | '/confirm-email-update'
     | '/forgot-password'
     | '/login'
@@ -578,6 +632,7 @@ export interface FileRouteTypes {
     | '/owner/public-page'
     | '/owner/users'
     | '/profile/$id'
+    | '/users/$id'
     | '/owner'
     | '/owner/addresses/$id'
     | '/owner/addresses'
@@ -604,11 +659,15 @@ export interface FileRouteTypes {
     | '/mfa-disable'
     | '/mfa-setup'
     | '/professor-selector'
+    | '/role-selector'
     | '/sport-profile-form'
     | '/transfer-account-modal'
+    | '/user-filters'
     | '/user-form'
+    | '/user-selector'
     | '/weight-info'
     | '/(app)/owner'
+    | '/(app)/academy-members'
     | '/(auth)/confirm-email-update'
     | '/(auth)/forgot-password'
     | '/(auth)/login'
@@ -631,6 +690,7 @@ export interface FileRouteTypes {
     | '/(app)/owner/public-page'
     | '/(app)/owner/users'
     | '/(app)/profile/$id'
+    | '/(app)/users/$id'
     | '/(app)/(tabs)/'
     | '/(app)/owner/'
     | '/(app)/owner/addresses/$id'
@@ -659,9 +719,12 @@ export interface RootRouteChildren {
   MfaDisableRoute: typeof MfaDisableRoute
   MfaSetupRoute: typeof MfaSetupRoute
   ProfessorSelectorRoute: typeof ProfessorSelectorRoute
+  RoleSelectorRoute: typeof RoleSelectorRoute
   SportProfileFormRoute: typeof SportProfileFormRoute
   TransferAccountModalRoute: typeof TransferAccountModalRoute
+  UserFiltersRoute: typeof UserFiltersRoute
   UserFormRoute: typeof UserFormRoute
+  UserSelectorRoute: typeof UserSelectorRoute
   WeightInfoRoute: typeof WeightInfoRoute
   AddressSelectorManageRoute: typeof AddressSelectorManageRoute
   FederationLicensesIdRoute: typeof FederationLicensesIdRoute
@@ -790,6 +853,13 @@ declare module '@tanstack/react-router' {
       preLoaderRoute: typeof ProfessorSelectorRouteImport
       parentRoute: typeof rootRouteImport
     }
+    '/role-selector': {
+      id: '/role-selector'
+      path: '/role-selector'
+      fullPath: '/role-selector'
+      preLoaderRoute: typeof RoleSelectorRouteImport
+      parentRoute: typeof rootRouteImport
+    }
     '/sport-profile-form': {
       id: '/sport-profile-form'
       path: '/sport-profile-form'
@@ -804,11 +874,25 @@ declare module '@tanstack/react-router' {
       preLoaderRoute: typeof TransferAccountModalRouteImport
       parentRoute: typeof rootRouteImport
     }
+    '/user-filters': {
+      id: '/user-filters'
+      path: '/user-filters'
+      fullPath: '/user-filters'
+      preLoaderRoute: typeof UserFiltersRouteImport
+      parentRoute: typeof rootRouteImport
+    }
     '/user-form': {
       id: '/user-form'
       path: '/user-form'
       fullPath: '/user-form'
       preLoaderRoute: typeof UserFormRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/user-selector': {
+      id: '/user-selector'
+      path: '/user-selector'
+      fullPath: '/user-selector'
+      preLoaderRoute: typeof UserSelectorRouteImport
       parentRoute: typeof rootRouteImport
     }
     '/weight-info': {
@@ -817,6 +901,13 @@ declare module '@tanstack/react-router' {
       fullPath: '/weight-info'
       preLoaderRoute: typeof WeightInfoRouteImport
       parentRoute: typeof rootRouteImport
+    }
+    '/(app)/academy-members': {
+      id: '/(app)/academy-members'
+      path: '/academy-members'
+      fullPath: '/academy-members'
+      preLoaderRoute: typeof appAcademyMembersRouteImport
+      parentRoute: typeof appRouteRoute
     }
     '/(app)/owner': {
       id: '/(app)/owner'
@@ -993,6 +1084,13 @@ declare module '@tanstack/react-router' {
       preLoaderRoute: typeof appProfileIdRouteImport
       parentRoute: typeof appRouteRoute
     }
+    '/(app)/users/$id': {
+      id: '/(app)/users/$id'
+      path: '/users/$id'
+      fullPath: '/users/$id'
+      preLoaderRoute: typeof appUsersIdRouteImport
+      parentRoute: typeof appRouteRoute
+    }
     '/(app)/owner/addresses/': {
       id: '/(app)/owner/addresses/'
       path: '/addresses'
@@ -1072,17 +1170,21 @@ const appOwnerRouteRouteWithChildren = appOwnerRouteRoute._addFileChildren(
 
 interface appRouteRouteChildren {
   appOwnerRouteRoute: typeof appOwnerRouteRouteWithChildren
+  appAcademyMembersRoute: typeof appAcademyMembersRoute
   apptabsDesignRoute: typeof apptabsDesignRoute
   apptabsProfilRoute: typeof apptabsProfilRoute
   appProfileIdRoute: typeof appProfileIdRoute
+  appUsersIdRoute: typeof appUsersIdRoute
   apptabsIndexRoute: typeof apptabsIndexRoute
 }
 
 const appRouteRouteChildren: appRouteRouteChildren = {
   appOwnerRouteRoute: appOwnerRouteRouteWithChildren,
+  appAcademyMembersRoute: appAcademyMembersRoute,
   apptabsDesignRoute: apptabsDesignRoute,
   apptabsProfilRoute: apptabsProfilRoute,
   appProfileIdRoute: appProfileIdRoute,
+  appUsersIdRoute: appUsersIdRoute,
   apptabsIndexRoute: apptabsIndexRoute,
 }
 
@@ -1140,9 +1242,12 @@ const rootRouteChildren: RootRouteChildren = {
   MfaDisableRoute: MfaDisableRoute,
   MfaSetupRoute: MfaSetupRoute,
   ProfessorSelectorRoute: ProfessorSelectorRoute,
+  RoleSelectorRoute: RoleSelectorRoute,
   SportProfileFormRoute: SportProfileFormRoute,
   TransferAccountModalRoute: TransferAccountModalRoute,
+  UserFiltersRoute: UserFiltersRoute,
   UserFormRoute: UserFormRoute,
+  UserSelectorRoute: UserSelectorRoute,
   WeightInfoRoute: WeightInfoRoute,
   AddressSelectorManageRoute: AddressSelectorManageRoute,
   FederationLicensesIdRoute: FederationLicensesIdRoute,

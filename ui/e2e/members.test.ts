@@ -1,14 +1,14 @@
-import { execFileSync } from 'node:child_process';
 import { mkdirSync, readdirSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { newEmail } from './support/accounts';
+import { approvedAcademy, createAdministrator } from './support/academy';
 import { outboxLink } from './support/outbox';
 import { serviceApi } from './support/api';
 import { launchBrowser } from './support/browser';
-import { serviceBinary, startService, type TestService } from './support/service';
+import { startService, type TestService } from './support/service';
 import { answerAnalyticsPrompt } from './support/session';
 
 const PASSWORD = 'Members-test1!';
@@ -71,37 +71,20 @@ interface Club {
 async function club(): Promise<Club> {
   const owner = await signUp('owner', 'Olga', 'Black');
   const ownerToken = await token(owner.email);
-  const draft = await api(
-    'POST',
-    '/api/academies/draft',
-    {
-      name: 'Riverside Grappling',
-      size: '10-50',
-      website: 'https://riverside.example',
-      addresses: [
-        {
-          name: 'Dojo',
-          place_id: 'MANUAL_1',
-          formatted_address: '1 Rue du Port, 29200 Brest',
-          is_primary: true,
-        },
-      ],
-    },
-    ownerToken,
-  );
-  expect(draft.status).toBe(201);
-  const id = draft.body!.data.id as number;
   const adminEmail = newEmail('admin');
-  execFileSync(
-    serviceBinary,
-    ['admin', 'create', '--data-dir', service.dataDir, '--email', adminEmail, '--password', PASSWORD],
-    { stdio: 'ignore' },
-  );
-  expect(
-    (await api('POST', `/api/academies/draft/${id}/validate`, undefined, await token(adminEmail))).status,
-  ).toBe(200);
-  const code = (await api('GET', `/api/academies/${id}`, undefined, ownerToken)).body!.data
-    .join_code as string;
+  createAdministrator(service, adminEmail, PASSWORD);
+  const { id, code } = await approvedAcademy(service, ownerToken, await token(adminEmail), {
+    name: 'Riverside Grappling',
+    website: 'https://riverside.example',
+    addresses: [
+      {
+        name: 'Dojo',
+        place_id: 'MANUAL_1',
+        formatted_address: '1 Rue du Port, 29200 Brest',
+        is_primary: true,
+      },
+    ],
+  });
   return { id, code, owner, ownerToken };
 }
 
@@ -175,21 +158,28 @@ describe('the owner runs his roster', () => {
     await page.getByTestId('member-list').waitFor();
     await page.getByText('5 users').waitFor();
     await page.getByTestId('filter-button').click();
+    await page.getByTestId('user-filters').waitFor();
     await page.getByTestId('status-validated').dispatchEvent('click');
-    await page.getByText('3 users').waitFor(); // the owner, Vera and Ana
-    await page.getByTestId('belt-filter').click();
-    await page.getByRole('option', { name: 'Purple' }).click();
+    await page.getByTestId('belt-Purple').dispatchEvent('click');
+    await page.getByText('Belt (1)').waitFor();
+    await page.screenshot({ path: path.join(SHOTS, 'filters-1300.png') });
+    await page.getByTestId('apply-filters').click();
+    await page.getByTestId('user-filters').waitFor({ state: 'detached' });
     await page.getByText('1 user', { exact: true }).waitFor();
     expect(await page.getByTestId('filter-count').textContent()).toBe('2');
     await page.getByTestId(`member-${purple.id}`).waitFor();
-    await page.keyboard.press('Escape');
+    await page.getByTestId('users-table').waitFor();
     await page.screenshot({ path: path.join(SHOTS, 'roster-1300.png'), fullPage: true });
+    // Removing the belt chip widens the list back to every validated member.
+    await page.getByTestId('filter-chips').getByRole('button', { name: 'Purple' }).click();
+    await page.getByText('3 users').waitFor(); // the owner, Vera and Ana
 
     await page.goto(service.baseUrl + '/owner');
     await page.getByTestId('owner-action-pendingApproval').click();
     await page.getByRole('heading', { name: 'Membership validation' }).waitFor();
     const row = page.getByTestId(`member-${pending.id}`);
-    await row.getByTestId('validate').click();
+    await row.getByTestId('row-actions').click();
+    await page.getByTestId('action-validate').click();
     await page.getByRole('dialog').getByRole('button', { name: 'Validate', exact: true }).click();
     await page.getByText('Pedro has been successfully validated.').waitFor();
     expect(await statusIn(c, pending.id)).toBe('validated');
@@ -203,11 +193,52 @@ describe('the owner runs his roster', () => {
     await page.getByTestId('owner-menu-users').click();
     await page.getByTestId('member-list').waitFor();
     await page.screenshot({ path: path.join(SHOTS, 'roster-375.png'), fullPage: true });
+    await page.getByTestId('filter-button').click();
+    await page.getByTestId('user-filters').waitFor();
+    // U9 then Adult brings in everything between; a reversed precise range is refused.
+    await page.getByTestId('age-u9').dispatchEvent('click');
+    await page.getByTestId('age-adult').dispatchEvent('click');
+    expect(await page.getByTestId('age-u15').isChecked()).toBe(true);
+    await page.screenshot({ path: path.join(SHOTS, 'filters-375.png'), fullPage: true });
+    await page.getByTestId('birth-year-start').fill('2010');
+    await page.getByRole('option', { name: '2010', exact: true }).click();
+    expect(await page.getByTestId('age-u15').isChecked()).toBe(false);
+    await page.getByTestId('birth-year-end').fill('2001');
+    await page.getByRole('option', { name: '2001', exact: true }).click();
+    await page.getByTestId('reversed-range').waitFor();
+    expect(await page.getByTestId('apply-filters').isDisabled()).toBe(true);
     await context.close();
   }, 60_000);
 });
 
 describe('the owner acts on one member', () => {
+  it("changes a member's role from the roster, and cannot change the main owner's", async () => {
+    const { context, page } = await signedIn(c.owner.email, 1300, 900);
+    await page.goto(service.baseUrl + '/owner/users');
+    await page.getByTestId('users-table').waitFor();
+    await page.getByTestId(`member-${c.owner.id}`).getByTestId('row-actions').click();
+    await page.getByTestId('action-changeRole').click();
+    await page.getByTestId('owner-role-fixed').waitFor();
+    expect(await page.getByTestId('role-confirm').count()).toBe(0);
+    await page.keyboard.press('Escape');
+    await page.getByTestId('role-selector').waitFor({ state: 'detached' });
+
+    await page.getByTestId(`member-${purple.id}`).getByTestId('row-actions').click();
+    await page.getByTestId('action-changeRole').click();
+    await page.getByText('Select the new role for this user').waitFor();
+    expect(await page.getByTestId('role-confirm').isDisabled()).toBe(true);
+    await page.getByTestId('role-professor').dispatchEvent('click');
+    await page.getByTestId('role-confirm').click();
+    await page.getByTestId('role-selector').waitFor({ state: 'detached' });
+    const roles = await api('GET', `/api/users/${purple.id}`, undefined, c.ownerToken);
+    expect(
+      (roles.body!.data.user_roles as { academy_id: number; role: string }[]).find(
+        (r) => r.academy_id === c.id,
+      )?.role,
+    ).toBe('professor');
+    await context.close();
+  }, 60_000);
+
   it('makes a student professor, then excludes her, each after confirming on her profile', async () => {
     const { context, page } = await signedIn(c.owner.email, 1300, 900);
     const roleIn = async () => {
@@ -385,6 +416,35 @@ describe('a user leaves', () => {
     expect((await api('POST', '/api/auth/login', { login: leaving.email, password: PASSWORD })).status).toBe(
       401,
     );
+    await context.close();
+  }, 60_000);
+});
+
+describe('a student', () => {
+  it('sees the academy members in good standing only', async () => {
+    const student = await member(c, 'Sami', 'White', ['validate']);
+    const child = await api(
+      'POST',
+      `/api/academies/${c.id}/users/owner-managed`,
+      { firstName: 'Noor', lastName: 'Haddad' },
+      c.ownerToken,
+    );
+    expect(child.status).toBe(201);
+    const { context, page } = await signedIn(student.email, 1300, 900);
+    await page.goto(service.baseUrl + '/academy-members');
+    await page.getByTestId('academy-members').waitFor();
+    await page.getByTestId(`member-${purple.id}`).waitFor();
+    const names = await page.getByTestId('member-list').textContent();
+    expect(names).not.toContain('Bruno'); // blocked
+    expect(names).not.toContain('Noor'); // managed by the academy
+    expect(await page.getByTestId('member-count').count()).toBe(0);
+    expect(await page.getByTestId('validate').count()).toBe(0);
+    await page.getByTestId('filter-button').click();
+    await page.getByTestId('user-filters').waitFor();
+    expect(await page.getByTestId('status-validated').count()).toBe(0);
+
+    await page.goto(service.baseUrl + `/users/${purple.id}`);
+    await page.getByTestId('simple-profile').getByText('Vera Tanaka').waitFor();
     await context.close();
   }, 60_000);
 });

@@ -1,13 +1,13 @@
-import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { newEmail } from './support/accounts';
+import { approvedAcademy, createAdministrator } from './support/academy';
 import { serviceApi } from './support/api';
 import { launchBrowser } from './support/browser';
-import { serviceBinary, startService, type TestService } from './support/service';
+import { startService, type TestService } from './support/service';
 import { answerAnalyticsPrompt } from './support/session';
 
 const PASSWORD = 'Member-test1!';
@@ -55,46 +55,23 @@ interface OpenAcademy {
  * An academy as it comes to exist: its owner files a creation request, a platform
  * administrator approves it, and the owner reads the code he hands out.
  */
-async function approvedAcademy(): Promise<OpenAcademy> {
+async function harbourAcademy(): Promise<OpenAcademy> {
   const owner = await signUp('owner');
   const ownerToken = await accessToken(owner.email);
-  const draft = await api(
-    'POST',
-    '/api/academies/draft',
-    {
-      name: ACADEMY_NAME,
-      size: '10-50',
-      website: 'https://harbour-jj.example',
-      addresses: [
-        {
-          name: 'Main mat',
-          place_id: 'MANUAL_1',
-          formatted_address: '4 Quai de la Douane, 29200 Brest',
-          is_primary: true,
-        },
-      ],
-    },
-    ownerToken,
-  );
-  expect(draft.status).toBe(201);
-  const id = draft.body!.data.id as number;
-
   const adminEmail = newEmail('admin');
-  execFileSync(
-    serviceBinary,
-    ['admin', 'create', '--data-dir', service.dataDir, '--email', adminEmail, '--password', PASSWORD],
-    { stdio: 'ignore' },
-  );
-  const validated = await api(
-    'POST',
-    `/api/academies/draft/${id}/validate`,
-    undefined,
-    await accessToken(adminEmail),
-  );
-  expect(validated.status).toBe(200);
-
-  const read = await api('GET', `/api/academies/${id}`, undefined, ownerToken);
-  const code = read.body!.data.join_code as string;
+  createAdministrator(service, adminEmail, PASSWORD);
+  const { id, code } = await approvedAcademy(service, ownerToken, await accessToken(adminEmail), {
+    name: ACADEMY_NAME,
+    website: 'https://harbour-jj.example',
+    addresses: [
+      {
+        name: 'Main mat',
+        place_id: 'MANUAL_1',
+        formatted_address: '4 Quai de la Douane, 29200 Brest',
+        is_primary: true,
+      },
+    ],
+  });
   expect(code).toMatch(/^[A-Z0-9]{4,}$/);
   return { id, code, ownerToken };
 }
@@ -120,7 +97,7 @@ beforeAll(async () => {
   mkdirSync(SHOTS, { recursive: true });
   service = await startService();
   browser = await launchBrowser();
-  academy = await approvedAcademy();
+  academy = await harbourAcademy();
 });
 
 afterAll(async () => {

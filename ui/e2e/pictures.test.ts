@@ -1,14 +1,18 @@
-import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import type { Browser, BrowserContext, Page } from 'playwright-core';
+import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { verifyAddress } from './support/accounts';
-import { serviceApi } from './support/api';
+import {
+  approvedAcademy,
+  createAdministrator,
+  dataApi,
+  openSignedIn,
+  signIn,
+  signUp,
+} from './support/academy';
 import { launchBrowser } from './support/browser';
-import { serviceBinary, startService, type TestService } from './support/service';
-import { signInInPage } from './support/session';
+import { startService, type TestService } from './support/service';
 
 const PASSWORD = 'Pictures-test1!';
 const OWNER = 'owner.pictures@example.com';
@@ -20,86 +24,10 @@ let service: TestService;
 let browser: Browser;
 let academyId: number;
 
-const call = serviceApi(() => service);
-
-/** A call with its status, and the answer's `data` (the whole answer when it has none). */
-async function api<T = Record<string, unknown>>(
-  method: string,
-  route: string,
-  token: string | null,
-  body?: unknown,
-): Promise<{ status: number; data: T }> {
-  const { status, body: answer } = await call(method, route, body, token ?? undefined);
-  return { status, data: (answer?.data ?? answer ?? {}) as T };
-}
-
-async function signIn(email: string): Promise<string> {
-  const { status, data } = await api<{ access_token: string }>('POST', '/api/auth/login', null, {
-    login: email,
-    password: PASSWORD,
-  });
-  if (status !== 200) throw new Error(`sign-in of ${email} failed: ${status} ${JSON.stringify(data)}`);
-  return data.access_token;
-}
-
-/** An account signed up on the service, its address verified through the e-mailed link. */
-async function verifiedAccount(email: string, firstName: string, lastname: string): Promise<void> {
-  const created = await api('POST', '/api/auth/signup', null, {
-    firstName,
-    lastname,
-    email,
-    password: PASSWORD,
-    birthday: '1988-03-14',
-    category: 'professor',
-  });
-  if (created.status !== 201)
-    throw new Error(`sign-up of ${email} refused: ${created.status} ${JSON.stringify(created.data)}`);
-  await verifyAddress(service, email);
-}
-
-/** The owner files an academy and a platform administrator approves it. */
-async function ownerAcademy(): Promise<number> {
-  const owner = await signIn(OWNER);
-  const draft = await api<{ id: number }>('POST', '/api/academies/draft', owner, {
-    name: 'Dojo Lumière',
-    size: '10-50',
-    website: 'https://dojo-lumiere.example',
-    addresses: [
-      { name: 'Main Dojo', place_id: 'MANUAL_1', is_primary: true, formatted_address: 'Lyon', city: 'Lyon' },
-    ],
-  });
-  if (draft.status !== 201) throw new Error(`draft refused: ${draft.status} ${JSON.stringify(draft.data)}`);
-  const admin = await signIn(ADMIN);
-  const validated = await api('POST', `/api/academies/draft/${draft.data.id}/validate`, admin);
-  if (validated.status !== 200) throw new Error(`validation refused: ${validated.status}`);
-  return draft.data.id;
-}
-
-const stored = (state: Record<string, unknown>) => JSON.stringify({ state, version: 0 });
-
-/** A browser signed in as `email` the way a browser session is kept: by the renewal cookie. */
-async function openSignedIn(
-  email: string,
-  width: number,
-  height: number,
-): Promise<{ context: BrowserContext; page: Page }> {
-  const context = await browser.newContext({ locale: 'en-US', viewport: { width, height } });
-  await context.addInitScript(
-    ({ onboarding, consent }) => {
-      localStorage.setItem('kora-onboarding-storage', onboarding);
-      if (!localStorage.getItem('kora-analytics-consent'))
-        localStorage.setItem('kora-analytics-consent', consent);
-    },
-    {
-      onboarding: stored({ hasEverLoggedIn: true }),
-      consent: stored({ hasConsented: false, consentedAt: new Date().toISOString() }),
-    },
-  );
-  const page = await context.newPage();
-  await page.goto(`${service.baseUrl}/design`);
-  await signInInPage(page, email, PASSWORD);
-  return { context, page };
-}
+const api = dataApi(() => service);
+const signInAs = (email: string) => signIn(service, email, PASSWORD);
+const openAs = (email: string, width: number, height: number) =>
+  openSignedIn(browser, service, email, PASSWORD, { width, height });
 
 /** A landscape test picture, drawn by the browser so its pixels are known: left half red, right half blue. */
 async function testPicture(page: Page): Promise<Buffer> {
@@ -164,16 +92,23 @@ const bluish = ([r, g, b]: number[]) => b > 150 && r < 80 && g < 80;
 beforeAll(async () => {
   mkdirSync(SHOTS, { recursive: true });
   service = await startService();
-  execFileSync(
-    serviceBinary,
-    ['admin', 'create', '--data-dir', service.dataDir, '--email', ADMIN, '--password', PASSWORD],
-    {
-      stdio: 'ignore',
-    },
-  );
-  await verifiedAccount(OWNER, 'Olga', 'Owner');
-  await verifiedAccount(STUDENT, 'Sami', 'Student');
-  academyId = await ownerAcademy();
+  createAdministrator(service, ADMIN, PASSWORD);
+  for (const [email, firstName, lastname] of [
+    [OWNER, 'Olga', 'Owner'],
+    [STUDENT, 'Sami', 'Student'],
+  ] as const)
+    await signUp(
+      service,
+      { email, password: PASSWORD, firstName, lastname, category: 'professor' },
+      { verified: true },
+    );
+  ({ id: academyId } = await approvedAcademy(service, await signInAs(OWNER), await signInAs(ADMIN), {
+    name: 'Dojo Lumière',
+    website: 'https://dojo-lumiere.example',
+    addresses: [
+      { name: 'Main Dojo', place_id: 'MANUAL_1', is_primary: true, formatted_address: 'Lyon', city: 'Lyon' },
+    ],
+  }));
   browser = await launchBrowser();
 });
 
@@ -184,7 +119,7 @@ afterAll(async () => {
 
 describe('the academy logo', { timeout: 150_000 }, () => {
   it('is picked, cropped to the centred square, uploaded, shown from the service and kept across a reload', async () => {
-    const { context, page } = await openSignedIn(OWNER, 1024, 768);
+    const { context, page } = await openAs(OWNER, 1024, 768);
     try {
       const uploads: string[] = [];
       page.on('request', (request) => {
@@ -236,7 +171,7 @@ describe('the academy logo', { timeout: 150_000 }, () => {
       const stored = await api<{ profilePictureUrl?: string }>(
         'GET',
         `/api/academies/${academyId}`,
-        await signIn(OWNER),
+        await signInAs(OWNER),
       );
       expect(stored.data.profilePictureUrl).toBe(shown.src);
     } finally {
@@ -245,7 +180,7 @@ describe('the academy logo', { timeout: 150_000 }, () => {
   });
 
   it('is left alone when the cropper is cancelled, and can be deleted after a confirmation', async () => {
-    const { context, page } = await openSignedIn(OWNER, 1024, 768);
+    const { context, page } = await openAs(OWNER, 1024, 768);
     try {
       const presigns: string[] = [];
       page.on('request', (request) => {
@@ -284,7 +219,7 @@ describe('the academy logo', { timeout: 150_000 }, () => {
 
 describe('the cropper screen', { timeout: 150_000 }, () => {
   it('opened without a picture closes at once', async () => {
-    const { context, page } = await openSignedIn(OWNER, 1024, 768);
+    const { context, page } = await openAs(OWNER, 1024, 768);
     try {
       await page.goto(`${service.baseUrl}/image-cropper`);
       await page.waitForURL(`${service.baseUrl}/`);
@@ -295,7 +230,7 @@ describe('the cropper screen', { timeout: 150_000 }, () => {
   });
 
   it('on a phone: the cropper and the one-column academy form', async () => {
-    const { context, page } = await openSignedIn(OWNER, 375, 667);
+    const { context, page } = await openAs(OWNER, 375, 667);
     try {
       await page.goto(`${service.baseUrl}/owner/academy-edit`);
       await page.getByTestId('academy-form-name').waitFor();
@@ -312,7 +247,7 @@ describe('the cropper screen', { timeout: 150_000 }, () => {
 
 describe('the academy form', { timeout: 150_000 }, () => {
   it('checks the fields, then saves normalised links and the chosen sports', async () => {
-    const { context, page } = await openSignedIn(OWNER, 1300, 900);
+    const { context, page } = await openAs(OWNER, 1300, 900);
     try {
       await page.goto(`${service.baseUrl}/owner/academy-edit`);
       const name = page.getByTestId('academy-form-name');
@@ -340,7 +275,7 @@ describe('the academy form', { timeout: 150_000 }, () => {
       const { data } = await api<Record<string, unknown>>(
         'GET',
         `/api/academies/${academyId}`,
-        await signIn(OWNER),
+        await signInAs(OWNER),
       );
       expect(data).toMatchObject({
         name: 'Dojo Lumière Lyon',
@@ -358,7 +293,7 @@ describe('the academy form', { timeout: 150_000 }, () => {
       const after = await api<Record<string, unknown>>(
         'GET',
         `/api/academies/${academyId}`,
-        await signIn(OWNER),
+        await signInAs(OWNER),
       );
       expect(after.data.facebook_url ?? '').toBe('');
     } finally {
@@ -367,7 +302,7 @@ describe('the academy form', { timeout: 150_000 }, () => {
   });
 
   it('copies the invitation code', async () => {
-    const { context, page } = await openSignedIn(OWNER, 1024, 768);
+    const { context, page } = await openAs(OWNER, 1024, 768);
     try {
       await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: service.baseUrl });
       await page.goto(`${service.baseUrl}/owner/academy-edit`);
@@ -383,7 +318,7 @@ describe('the academy form', { timeout: 150_000 }, () => {
   });
 
   it('is not for members who do not own the academy', async () => {
-    const { context, page } = await openSignedIn(STUDENT, 1024, 768);
+    const { context, page } = await openAs(STUDENT, 1024, 768);
     try {
       await page.goto(`${service.baseUrl}/owner/academy-edit`);
       await page.waitForURL((url) => !url.pathname.startsWith('/owner'));
@@ -396,7 +331,7 @@ describe('the academy form', { timeout: 150_000 }, () => {
 
 describe('the user own photo', { timeout: 150_000 }, () => {
   it('is uploaded from the account hub and deleted again', async () => {
-    const { context, page } = await openSignedIn(STUDENT, 1024, 768);
+    const { context, page } = await openAs(STUDENT, 1024, 768);
     try {
       await page.goto(`${service.baseUrl}/profil`);
       const photo = page.getByTestId('profile-photo');
@@ -430,7 +365,7 @@ describe('the user own photo', { timeout: 150_000 }, () => {
       const me = await api<{ profilePictureUrl?: string | null }>(
         'GET',
         '/api/users/me',
-        await signIn(STUDENT),
+        await signInAs(STUDENT),
       );
       expect(me.data.profilePictureUrl ?? null).toBeNull();
     } finally {

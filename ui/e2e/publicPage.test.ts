@@ -1,14 +1,18 @@
-import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import type { Browser, BrowserContext, Page } from 'playwright-core';
+import type { Browser } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { verifyAddress } from './support/accounts';
-import { serviceApi } from './support/api';
+import {
+  approvedAcademy,
+  createAdministrator,
+  dataApi,
+  openSignedIn,
+  signIn,
+  signUp,
+} from './support/academy';
 import { launchBrowser } from './support/browser';
-import { serviceBinary, startService, type TestService } from './support/service';
-import { signInInPage } from './support/session';
+import { startService, type TestService } from './support/service';
 
 const PASSWORD = 'Public-page-test1!';
 const OWNER = 'owner.publicpage@example.com';
@@ -20,47 +24,9 @@ let browser: Browser;
 let academyId: number;
 let ownerToken: string;
 
-const call = serviceApi(() => service);
-
-async function api<T = Record<string, unknown>>(
-  method: string,
-  route: string,
-  token: string | null,
-  body?: unknown,
-): Promise<{ status: number; data: T }> {
-  const { status, body: answer } = await call(method, route, body, token ?? undefined);
-  return { status, data: (answer?.data ?? answer ?? {}) as T };
-}
-
-async function signIn(email: string): Promise<string> {
-  const { status, data } = await api<{ access_token: string }>('POST', '/api/auth/login', null, {
-    login: email,
-    password: PASSWORD,
-  });
-  if (status !== 200) throw new Error(`sign-in of ${email} failed: ${status}`);
-  return data.access_token;
-}
-
-const stored = (state: Record<string, unknown>) => JSON.stringify({ state, version: 0 });
-
-async function openSignedIn(width: number, height: number): Promise<{ context: BrowserContext; page: Page }> {
-  const context = await browser.newContext({ locale: 'en-US', viewport: { width, height } });
-  await context.addInitScript(
-    ({ onboarding, consent }) => {
-      localStorage.setItem('kora-onboarding-storage', onboarding);
-      if (!localStorage.getItem('kora-analytics-consent'))
-        localStorage.setItem('kora-analytics-consent', consent);
-    },
-    {
-      onboarding: stored({ hasEverLoggedIn: true }),
-      consent: stored({ hasConsented: false, consentedAt: new Date().toISOString() }),
-    },
-  );
-  const page = await context.newPage();
-  await page.goto(`${service.baseUrl}/design`);
-  await signInInPage(page, OWNER, PASSWORD);
-  return { context, page };
-}
+const api = dataApi(() => service);
+const openOwner = (width: number, height: number) =>
+  openSignedIn(browser, service, OWNER, PASSWORD, { width, height });
 
 interface Place {
   name: string;
@@ -70,25 +36,15 @@ interface Place {
 beforeAll(async () => {
   mkdirSync(SHOTS, { recursive: true });
   service = await startService();
-  execFileSync(
-    serviceBinary,
-    ['admin', 'create', '--data-dir', service.dataDir, '--email', ADMIN, '--password', PASSWORD],
-    { stdio: 'ignore' },
+  createAdministrator(service, ADMIN, PASSWORD);
+  await signUp(
+    service,
+    { email: OWNER, password: PASSWORD, firstName: 'Olga', lastname: 'Owner', category: 'professor' },
+    { verified: true },
   );
-  const created = await api('POST', '/api/auth/signup', null, {
-    firstName: 'Olga',
-    lastname: 'Owner',
-    email: OWNER,
-    password: PASSWORD,
-    birthday: '1988-03-14',
-    category: 'professor',
-  });
-  if (created.status !== 201) throw new Error(`sign-up refused: ${created.status}`);
-  await verifyAddress(service, OWNER);
-  ownerToken = await signIn(OWNER);
-  const draft = await api<{ id: number }>('POST', '/api/academies/draft', ownerToken, {
+  ownerToken = await signIn(service, OWNER, PASSWORD);
+  ({ id: academyId } = await approvedAcademy(service, ownerToken, await signIn(service, ADMIN, PASSWORD), {
     name: 'Dojo Lumière',
-    size: '10-50',
     website: 'https://old.example',
     addresses: [
       {
@@ -101,12 +57,7 @@ beforeAll(async () => {
         longitude: 2.3314,
       },
     ],
-  });
-  if (draft.status !== 201) throw new Error(`draft refused: ${draft.status}`);
-  const admin = await signIn(ADMIN);
-  const validated = await api('POST', `/api/academies/draft/${draft.data.id}/validate`, admin);
-  if (validated.status !== 200) throw new Error(`validation refused: ${validated.status}`);
-  academyId = draft.data.id;
+  }));
   browser = await launchBrowser();
 });
 
@@ -117,7 +68,7 @@ afterAll(async () => {
 
 describe('the academy profile and its public page', { timeout: 180_000 }, () => {
   it('are edited by the owner and seen by a visitor exactly as chosen', async () => {
-    const { context, page } = await openSignedIn(1300, 900);
+    const { context, page } = await openOwner(1300, 900);
     try {
       // Details and links, typed the way people type them.
       await page.goto(`${service.baseUrl}/owner/academy-edit`);
@@ -257,7 +208,7 @@ describe('the academy profile and its public page', { timeout: 180_000 }, () => 
   });
 
   it('lays the profile form out on a phone', async () => {
-    const { context, page } = await openSignedIn(375, 812);
+    const { context, page } = await openOwner(375, 812);
     try {
       await page.goto(`${service.baseUrl}/owner/academy-edit`);
       await expect.poll(() => page.getByTestId('academy-form-name').inputValue()).toBe('Dojo Lumière');

@@ -1,4 +1,5 @@
 import { apiClient } from '@/services/apiClient';
+import { getInMemoryAccessToken } from '@/services/apiSession';
 import { mapApiUserToUser, type User } from '@/services/authApi';
 import { readPresignedUpload, type PresignedUpload } from '@/services/academiesApi';
 import { unwrap, unwrapList } from '@/services/serviceTable';
@@ -132,6 +133,21 @@ export const usersApi = {
     await apiClient.delete('/api/users/me/photo');
   },
 
+  /**
+   * A login account made by the platform administration. Sign-up is a public call that never
+   * carries the session on its own; only with the administrator's token does the service accept
+   * the role and the academy, so this one call passes it.
+   */
+  async createUser(form: NewAccountForm): Promise<User> {
+    const token = getInMemoryAccessToken();
+    const { data } = await apiClient.post(
+      '/api/auth/signup',
+      form,
+      token ? { headers: { Authorization: `Bearer ${token}` } } : undefined,
+    );
+    return mapApiUserToUser(unwrap<Record<string, unknown>>(data));
+  },
+
   async updateUser(userId: number, fields: ProfileFields): Promise<User> {
     const { data } = await apiClient.patch(`/api/users/${userId}`, fields);
     return mapApiUserToUser(unwrap<Record<string, unknown>>(data));
@@ -217,6 +233,22 @@ export interface ProfileFields {
 }
 
 /** A member the academy manages: the profile fields plus his role in the academy. */
+/** A login account as the administration's member form sends it (the service spells `lastname`). */
+export interface NewAccountForm {
+  firstName: string;
+  lastname: string;
+  password: string;
+  email: string;
+  phoneNumber?: string;
+  birthday?: string;
+  country?: string;
+  gender?: string;
+  weightCategory?: string;
+  beltColor?: string;
+  role: 'student' | 'professor';
+  academyId?: number;
+}
+
 export interface ManagedMemberFields extends ProfileFields {
   role?: 'Student' | 'Professor';
 }

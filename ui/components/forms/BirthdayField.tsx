@@ -51,10 +51,22 @@ interface BirthdayFieldProps {
   error?: string;
   name?: string;
   now?: Date;
+  /** Sign-up asks for it; a profile may leave it empty. */
+  required?: boolean;
+  testId?: string;
 }
 
 /** The date-of-birth picker of the account forms: dates too recent to sign up cannot be picked. */
-export function BirthdayField({ label, value, onChange, error, name, now }: BirthdayFieldProps) {
+export function BirthdayField({
+  label,
+  value,
+  onChange,
+  error,
+  name,
+  now,
+  required = true,
+  testId,
+}: BirthdayFieldProps) {
   const locale = useCalendarLocale();
   return (
     <DateInput
@@ -69,7 +81,9 @@ export function BirthdayField({ label, value, onChange, error, name, now }: Birt
       // Written as typed in every language: the calendar is there for those who prefer it.
       valueFormat="YYYY-MM-DD"
       error={error}
-      required
+      required={required}
+      clearable={!required}
+      data-testid={testId}
     />
   );
 }

@@ -1,14 +1,21 @@
 import { WithConditionBadge } from '@/components/sportRecords/ConditionBadge';
 import { Avatar, Badge, Button, Group, Paper, Stack, Text, UnstyledButton } from '@mantine/core';
 import { useTranslation } from 'react-i18next';
+import { beltDisplayColors } from '@/constants/belts';
 import { useBeltLabel } from '@/hooks/grades/useGrades';
+import {
+  memberActions,
+  type MemberActionHandlers,
+  type MemberActionKey,
+} from '@/components/members/memberActions';
 import type { User } from '@/services/authApi';
 
 export function membershipIn(user: User, academyId: number | null) {
   return user.user_roles?.find((entry) => entry.academy_id === academyId) ?? null;
 }
 
-function ageOf(birthday: string | undefined | null): number | null {
+/** Whole years since the birthday; none when unknown. */
+export function ageOf(birthday: string | undefined | null): number | null {
   if (!birthday) return null;
   const born = new Date(birthday);
   if (Number.isNaN(born.getTime())) return null;
@@ -45,14 +52,13 @@ export function MemberRow({
   user,
   academyId,
   onOpen,
-  onValidate,
-  onBlock,
-}: {
+  isCurrentUserMainOwner = false,
+  ...handlers
+}: MemberActionHandlers & {
   user: User;
   academyId: number | null;
   onOpen(user: User): void;
-  onValidate?(user: User): void;
-  onBlock?(user: User): void;
+  isCurrentUserMainOwner?: boolean;
 }) {
   const { t } = useTranslation(['common', 'owner']);
   const beltLabel = useBeltLabel();
@@ -66,6 +72,7 @@ export function MemberRow({
     user.gender ? t(`common:userItem.gender.${user.gender}`, { defaultValue: user.gender }) : null,
     age !== null ? t('common:userItem.age', { age }) : null,
   ].filter(Boolean);
+  const actions = memberActions(user, academyId, handlers, isCurrentUserMainOwner);
 
   return (
     <Paper withBorder p="sm" radius="md" data-testid={`member-${user.id}`}>
@@ -74,7 +81,14 @@ export function MemberRow({
           <Group wrap="nowrap" gap="sm">
             {/* The service sends a member's condition only to those allowed to see it. */}
             <WithConditionBadge condition={user.condition} size="overlay-small">
-              <Avatar src={user.profilePictureUrl ?? undefined} radius="xl" size={40}>
+              <Avatar
+                src={user.profilePictureUrl ?? undefined}
+                radius="xl"
+                size={40}
+                style={
+                  belt ? { outline: `3px solid ${beltDisplayColors(belt)[0]}`, outlineOffset: 1 } : undefined
+                }
+              >
                 {`${user.firstName?.[0] ?? ''}${user.lastName?.[0] ?? ''}`}
               </Avatar>
             </WithConditionBadge>
@@ -102,28 +116,36 @@ export function MemberRow({
                   {user.email}
                 </Text>
               )}
+              {user.activeMembership === true && (
+                <Text size="xs" c="green">
+                  {t('common:userItem.active')}
+                </Text>
+              )}
             </Stack>
           </Group>
         </UnstyledButton>
-        <Group gap={6} wrap="nowrap">
-          {onValidate && !managed && (status === 'pending_for_approval' || status === 'blocked') && (
+        <Group gap={6} wrap="wrap" justify="flex-end">
+          {actions.map((action) => (
             <Button
+              key={action.key}
               size="xs"
-              variant="light"
-              color="green"
-              onClick={() => onValidate(user)}
-              data-testid="validate"
+              variant={action.key === 'validate' ? 'light' : 'subtle'}
+              color={ACTION_COLORS[action.key]}
+              onClick={action.run}
+              data-testid={action.key === 'changeRole' ? 'change-role' : action.key}
             >
-              {t('common:userItem.actions.validate')}
+              {t(`common:userItem.actions.${action.key}`)}
             </Button>
-          )}
-          {onBlock && !managed && status !== 'blocked' && entry?.role !== 'owner' && (
-            <Button size="xs" variant="subtle" color="red" onClick={() => onBlock(user)} data-testid="block">
-              {t('common:userItem.actions.block')}
-            </Button>
-          )}
+          ))}
         </Group>
       </Group>
     </Paper>
   );
 }
+
+const ACTION_COLORS: Record<MemberActionKey, string | undefined> = {
+  changeRole: undefined,
+  validate: 'green',
+  block: 'red',
+  exclude: 'red',
+};

@@ -23,6 +23,8 @@ export const DEFAULT_USER_FILTERS: UserFilters = {
   orderDir: 'asc',
 };
 
+export const SORT_FIELDS = ['firstName', 'lastName', 'birthday', 'grade', 'createdAt'] as const;
+
 export const MEMBER_STATUSES = ['validated', 'pending_for_approval', 'blocked', 'owner_managed'] as const;
 
 /** Age categories with the ages they cover (`null`: open-ended). */
@@ -78,4 +80,123 @@ export function activeFilterCount(filters: UserFilters): number {
   if (filters.ageCategories.length) count += filters.ageCategories.length;
   else if (filters.birthYearStart || filters.birthYearEnd) count += 1;
   return count;
+}
+
+/** The birth years offered, newest first. */
+export function birthYearChoices(year: number): string[] {
+  return Array.from({ length: year - OLDEST_YEAR + 1 }, (_, index) => String(year - index));
+}
+
+/** The categories in table order. */
+const categoryIndex = (value: string) => AGE_CATEGORIES.findIndex((category) => category.value === value);
+
+/**
+ * Toggles a category the way the filter screen does: chosen categories always form one run (two
+ * chosen ends bring in everything between), and removing one from the middle of the run keeps the
+ * part below it. The birth years follow the run.
+ */
+export function toggleAgeCategory(filters: UserFilters, value: string, year: number): UserFilters {
+  const index = categoryIndex(value);
+  if (index < 0) return filters;
+  let chosen = filters.ageCategories.map(categoryIndex).filter((found) => found >= 0);
+  if (chosen.includes(index)) {
+    chosen = chosen.filter((found) => found !== index);
+    const below = chosen.filter((found) => found < index);
+    if (below.length && chosen.some((found) => found > index)) chosen = below;
+  } else {
+    chosen = [...chosen, index];
+  }
+  if (chosen.length > 1) {
+    const low = Math.min(...chosen);
+    const high = Math.max(...chosen);
+    chosen = Array.from({ length: high - low + 1 }, (_, offset) => low + offset);
+  }
+  const ageCategories = [...new Set(chosen)]
+    .sort((a, b) => a - b)
+    .map((found) => AGE_CATEGORIES[found]!.value);
+  return withCategories(filters, ageCategories, year);
+}
+
+function withCategories(filters: UserFilters, ageCategories: string[], year: number): UserFilters {
+  const years = birthYearsFor(ageCategories, year);
+  return {
+    ...filters,
+    ageCategories,
+    birthYearStart: years?.start ?? null,
+    birthYearEnd: years?.end ?? null,
+  };
+}
+
+/** A precise year chosen or cleared: the categories no longer describe the range. */
+export function setBirthYear(filters: UserFilters, end: 'start' | 'end', value: string | null): UserFilters {
+  return {
+    ...filters,
+    ageCategories: [],
+    ...(end === 'start' ? { birthYearStart: value } : { birthYearEnd: value }),
+  };
+}
+
+/** A range whose first year comes after its last cannot match anybody: the screen refuses it. */
+export function isReversedRange(filters: UserFilters): boolean {
+  return (
+    filters.birthYearStart !== null &&
+    filters.birthYearEnd !== null &&
+    Number(filters.birthYearStart) > Number(filters.birthYearEnd)
+  );
+}
+
+export type FilterChip =
+  | { kind: 'gender'; value: string }
+  | { kind: 'grade'; value: string }
+  | { kind: 'status'; value: string }
+  | { kind: 'ageCategory'; value: string }
+  | { kind: 'birthYear'; start: string; end: string };
+
+/** The removable chips of the active filters, in the order the rosters show them. */
+export function filterChips(filters: UserFilters): FilterChip[] {
+  const chips: FilterChip[] = [];
+  if (filters.gender) chips.push({ kind: 'gender', value: filters.gender });
+  for (const value of filters.grades) chips.push({ kind: 'grade', value });
+  for (const value of filters.status) chips.push({ kind: 'status', value });
+  for (const value of filters.ageCategories) chips.push({ kind: 'ageCategory', value });
+  if (!filters.ageCategories.length && (filters.birthYearStart || filters.birthYearEnd)) {
+    const start = filters.birthYearStart ?? filters.birthYearEnd!;
+    chips.push({ kind: 'birthYear', start, end: filters.birthYearEnd ?? start });
+  }
+  return chips;
+}
+
+/** The filters without one chip. */
+export function removeChip(filters: UserFilters, chip: FilterChip, year: number): UserFilters {
+  switch (chip.kind) {
+    case 'gender':
+      return { ...filters, gender: null };
+    case 'grade':
+      return { ...filters, grades: filters.grades.filter((value) => value !== chip.value) };
+    case 'status':
+      return { ...filters, status: filters.status.filter((value) => value !== chip.value) };
+    case 'ageCategory':
+      return withCategories(
+        filters,
+        filters.ageCategories.filter((value) => value !== chip.value),
+        year,
+      );
+    case 'birthYear':
+      return { ...filters, ageCategories: [], birthYearStart: null, birthYearEnd: null };
+  }
+}
+
+/** The filters a member list's query stands for (the reverse of `filtersToQuery`). */
+export function queryToFilters(query: AcademyUsersFilters): UserFilters {
+  const [start, end] = query.birthYearRange?.split('-') ?? [];
+  return {
+    ...DEFAULT_USER_FILTERS,
+    gender: (['male', 'female', 'other'] as const).find((gender) => gender === query.gender) ?? null,
+    grades: query.grades ?? [],
+    status: query.status ?? [],
+    birthYearStart: start || null,
+    birthYearEnd: end || null,
+    orderBy: query.orderBy ?? DEFAULT_USER_FILTERS.orderBy,
+    orderDir: query.orderDir ?? DEFAULT_USER_FILTERS.orderDir,
+  };
 }

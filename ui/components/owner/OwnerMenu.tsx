@@ -28,7 +28,7 @@ export function OwnerMenu() {
       {actions.length > 0 && (
         <Box data-testid="owner-actions">
           <Text size="xs" fw={700} tt="uppercase" c="red" mb={4}>
-            {t('menu.sections.actions')}
+            {t('sections.actionsRequired')}
           </Text>
           {actions.map((row) => (
             <NavLink
@@ -50,7 +50,7 @@ export function OwnerMenu() {
       {groups.map((group) => (
         <Box key={group.section}>
           <Text size="xs" fw={700} tt="uppercase" c="dimmed" mb={4}>
-            {t(`menu.sections.${group.section}`)}
+            {t(`sections.${group.section}`)}
           </Text>
           {group.items.map((item) => (
             <NavLink

@@ -7,9 +7,14 @@ export function useOwnerUsers(
   academyId: number | null | undefined,
   filters: AcademyUsersFilters,
   pageSize: number,
+  /** The members' roster caches apart from the owner's: the service answers each viewer his own. */
+  roster: 'owner' | 'academy' = 'owner',
 ) {
   const query = useInfiniteQuery({
-    queryKey: memberKeys.pages(academyId, filters, pageSize),
+    queryKey:
+      roster === 'owner'
+        ? memberKeys.pages(academyId, filters, pageSize)
+        : memberKeys.academyPages(academyId, filters, pageSize),
     queryFn: ({ pageParam }) =>
       usersApi.getAcademyUsers(academyId!, { ...filters, page: pageParam, limit: pageSize }),
     initialPageParam: 1,

@@ -244,7 +244,15 @@ function MemberProfile() {
             <Button
               variant="light"
               onClick={() =>
-                void router.navigate({ to: '/user-form' as '/', search: { userId: user.id } as never })
+                void router.navigate({
+                  to: '/user-form' as '/',
+                  search: {
+                    userId: user.id,
+                    isManaged: true,
+                    hideAcademySelection: true,
+                    defaultAcademyId: academyId,
+                  } as never,
+                })
               }
               data-testid="managed-edit"
             >
