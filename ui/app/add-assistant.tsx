@@ -1,17 +1,4 @@
-import {
-  Avatar,
-  Button,
-  Center,
-  Checkbox,
-  Group,
-  Loader,
-  Paper,
-  Stack,
-  Text,
-  TextInput,
-  Title,
-  UnstyledButton,
-} from '@mantine/core';
+import { Button, Center, Checkbox, Group, Loader, Stack, Text, TextInput, Title } from '@mantine/core';
 import { createFileRoute } from '@tanstack/react-router';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
@@ -20,7 +7,7 @@ import { useCloseModal } from '@/components/auth/useCloseModal';
 import { useModalSearch } from '@/components/classes/useModalSearch';
 import { fullName, idList, pickableMembers, pickedMember } from '@/components/classes/memberPicking';
 import { Icon } from '@/components/Icon';
-import { membershipIn } from '@/components/members/MemberRow';
+import { MemberPickLine } from '@/components/classes/MemberPickLine';
 import { useAddAssistantProfessors, useRemoveAssistantProfessor } from '@/hooks/classes/useClassMutations';
 import { useAcademyUsers } from '@/hooks/members/useAcademyUsers';
 import { toast } from '@/lib/toast';
@@ -127,38 +114,18 @@ function AddAssistantScreen() {
   else
     list = (
       <Stack gap="xs">
-        {shown.map((user) => {
-          const role = membershipIn(user, academyId)?.role;
-          return (
-            <UnstyledButton
-              key={user.id}
-              onClick={() => toggle(user.id)}
-              data-testid={`assistant-option-${user.id}`}
-            >
-              <Paper withBorder p="sm" radius="md">
-                <Group wrap="nowrap">
-                  <Checkbox
-                    checked={chosen.has(user.id)}
-                    readOnly
-                    tabIndex={-1}
-                    aria-label={fullName(user)}
-                  />
-                  <Avatar src={user.profilePictureUrl} name={fullName(user)} />
-                  <Stack gap={0} style={{ minWidth: 0 }}>
-                    <Text fw={500} truncate>
-                      {fullName(user)}
-                    </Text>
-                    <Text size="xs" c="dimmed" truncate>
-                      {[role ? t(`common:userItem.roles.${role}`, { defaultValue: role }) : null, user.email]
-                        .filter(Boolean)
-                        .join(' · ')}
-                    </Text>
-                  </Stack>
-                </Group>
-              </Paper>
-            </UnstyledButton>
-          );
-        })}
+        {shown.map((user) => (
+          <MemberPickLine
+            key={user.id}
+            user={user}
+            academyId={academyId}
+            onPress={() => toggle(user.id)}
+            testId={`assistant-option-${user.id}`}
+            leading={
+              <Checkbox checked={chosen.has(user.id)} readOnly tabIndex={-1} aria-label={fullName(user)} />
+            }
+          />
+        ))}
       </Stack>
     );
 

@@ -1,25 +1,13 @@
-import {
-  Avatar,
-  Button,
-  Center,
-  Group,
-  Loader,
-  Paper,
-  Stack,
-  Text,
-  TextInput,
-  Title,
-  UnstyledButton,
-} from '@mantine/core';
+import { Button, Center, Group, Loader, Stack, Text, TextInput, Title } from '@mantine/core';
 import { createFileRoute } from '@tanstack/react-router';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { ModalFrame } from '@/components/auth/ModalFrame';
 import { useCloseModal } from '@/components/auth/useCloseModal';
 import { useModalSearch } from '@/components/classes/useModalSearch';
-import { fullName, pickableMembers, pickedMember } from '@/components/classes/memberPicking';
+import { pickableMembers, pickedMember } from '@/components/classes/memberPicking';
 import { Icon } from '@/components/Icon';
-import { membershipIn } from '@/components/members/MemberRow';
+import { MemberPickLine } from '@/components/classes/MemberPickLine';
 import { useAcademyUsers } from '@/hooks/members/useAcademyUsers';
 import type { User } from '@/services/authApi';
 import { useProfessorPickerStore } from '@/stores/pickerStores';
@@ -77,37 +65,16 @@ function ProfessorSelectorScreen() {
   else
     list = (
       <Stack gap="xs">
-        {shown.map((user) => {
-          const role = membershipIn(user, academyId)?.role;
-          return (
-            <UnstyledButton
-              key={user.id}
-              onClick={() => pick(user)}
-              data-testid={`professor-option-${user.id}`}
-            >
-              <Paper
-                withBorder
-                p="sm"
-                radius="md"
-                bg={current.has(user.id) ? 'var(--mantine-primary-color-light)' : undefined}
-              >
-                <Group wrap="nowrap">
-                  <Avatar src={user.profilePictureUrl} name={fullName(user)} />
-                  <Stack gap={0} style={{ minWidth: 0 }}>
-                    <Text fw={500} truncate>
-                      {fullName(user)}
-                    </Text>
-                    <Text size="xs" c="dimmed" truncate>
-                      {[role ? t(`userItem.roles.${role}`, { defaultValue: role }) : null, user.email]
-                        .filter(Boolean)
-                        .join(' · ')}
-                    </Text>
-                  </Stack>
-                </Group>
-              </Paper>
-            </UnstyledButton>
-          );
-        })}
+        {shown.map((user) => (
+          <MemberPickLine
+            key={user.id}
+            user={user}
+            academyId={academyId}
+            onPress={() => pick(user)}
+            testId={`professor-option-${user.id}`}
+            highlighted={current.has(user.id)}
+          />
+        ))}
       </Stack>
     );
 
