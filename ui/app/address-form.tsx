@@ -11,6 +11,7 @@ import {
 import { FormBanner } from '@/components/auth/FormBanner';
 import { ModalFrame } from '@/components/auth/ModalFrame';
 import { useCloseModal } from '@/components/auth/useCloseModal';
+import { useModalSearch } from '@/components/classes/useModalSearch';
 import { GooglePlacesAutocomplete } from '@/components/places/GooglePlacesAutocomplete';
 import { useAcademyAddresses } from '@/hooks/addresses/useAcademyAddresses';
 import { useCreateAddress, useUpdateAddress } from '@/hooks/addresses/useAddressMutations';
@@ -18,18 +19,21 @@ import { showAlert } from '@/lib/alerts';
 import type { AcademyAddress } from '@/services/academiesApi';
 import { useActiveAcademyId } from '@/stores/profileStore';
 
+const readAddressFormSearch = (search: Record<string, unknown>): { id?: number } => {
+  const id = Number(search.id);
+  return search.id != null && Number.isInteger(id) && id > 0 ? { id } : {};
+};
+
 export const Route = createFileRoute('/address-form')({
-  validateSearch: (search: Record<string, unknown>): { id?: number } => {
-    const id = Number(search.id);
-    return search.id != null && Number.isInteger(id) && id > 0 ? { id } : {};
-  },
+  staticData: { modal: true },
+  validateSearch: readAddressFormSearch,
   component: AddressFormScreen,
 });
 
 /** Creates a place of the current academy, or edits one (query `id`). */
 function AddressFormScreen() {
   const { t } = useTranslation('common');
-  const { id } = Route.useSearch();
+  const { id } = useModalSearch(readAddressFormSearch);
   const close = useCloseModal('/');
   const academyId = useActiveAcademyId();
   const addresses = useAcademyAddresses(id ? academyId : null);

@@ -192,11 +192,19 @@ describe('an owner builds a timetable from a weekly rule', () => {
     await page.getByTestId('class-date').fill(`${tuesday}T19:00`);
     await page.getByTestId('class-move-info').waitFor();
     await page.getByTestId('class-reset-date').waitFor();
+    // The place picker opens over the form, which keeps what was typed while it was open.
+    await page.getByTestId('class-title').fill(`${TITLE} (moved)`);
+    await page.getByTestId('class-address').click();
+    await page.getByRole('dialog').getByText('Dojo', { exact: true }).click();
+    await page.getByTestId('class-address').getByText('Dojo').waitFor();
+    expect(await page.getByTestId('class-title').inputValue()).toBe(`${TITLE} (moved)`);
+    expect(await page.getByTestId('class-date').inputValue()).toBe(`${tuesday}T19:00`);
     await page.getByTestId('class-save').click();
     await page.getByRole('dialog').getByRole('button', { name: 'OK' }).click();
     await page.getByTestId('class-moved-banner').waitFor();
     const moved = (await api('GET', `/api/classes/${movedId}`, undefined, c.ownerToken)).body!.data;
     expect(moved.status).toBe('moved');
+    expect(moved.title).toBe(`${TITLE} (moved)`);
 
     // The Wednesday class is canceled; its student is told by e-mail.
     expect(mailsTo(c.student.email).filter((mail) => mail.includes(TITLE))).toHaveLength(0);
@@ -245,9 +253,9 @@ describe('an owner builds a timetable from a weekly rule', () => {
     await page.getByTestId('rule-day-TU').click();
     await page.getByTestId('rule-pattern').waitFor();
     await page.screenshot({ path: path.join(SHOTS, 'rule-form-375.png'), fullPage: true });
-    // The place picker takes the whole window; the form comes back as it was left, with the place.
+    // The place picker opens over the rule form, which keeps what was typed, and takes the place.
     await page.getByTestId('rule-address').click();
-    await page.getByText('Dojo', { exact: true }).click();
+    await page.getByRole('dialog').last().getByText('Dojo', { exact: true }).click();
     await page.getByTestId('rule-address').getByText('Dojo').waitFor();
     expect(await page.getByTestId('rule-title').inputValue()).toBe('Randori');
     expect(await page.getByTestId('rule-day-TU').getAttribute('aria-pressed')).toBe('true');

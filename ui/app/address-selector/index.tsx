@@ -6,23 +6,27 @@ import { AddressCard } from '@/components/addresses/AddressCard';
 import { addressMatches } from '@/components/addresses/addressForm';
 import { ModalFrame } from '@/components/auth/ModalFrame';
 import { useCloseModal } from '@/components/auth/useCloseModal';
+import { useModalSearch } from '@/components/classes/useModalSearch';
 import { Icon } from '@/components/Icon';
 import { useAcademyAddresses } from '@/hooks/addresses/useAcademyAddresses';
 import { useAddressPickerStore } from '@/stores/pickerStores';
 import { useActiveAcademyId } from '@/stores/profileStore';
 
+const readAddressSelectorSearch = (search: Record<string, unknown>): { currentAddressId?: number } => {
+  const id = Number(search.currentAddressId);
+  return search.currentAddressId != null && Number.isInteger(id) ? { currentAddressId: id } : {};
+};
+
 export const Route = createFileRoute('/address-selector/')({
-  validateSearch: (search: Record<string, unknown>): { currentAddressId?: number } => {
-    const id = Number(search.currentAddressId);
-    return search.currentAddressId != null && Number.isInteger(id) ? { currentAddressId: id } : {};
-  },
+  staticData: { modal: true },
+  validateSearch: readAddressSelectorSearch,
   component: AddressSelectorScreen,
 });
 
 /** Picks one of the current academy's places for the form that registered the address picker. */
 function AddressSelectorScreen() {
   const { t } = useTranslation('common');
-  const { currentAddressId } = Route.useSearch();
+  const { currentAddressId } = useModalSearch(readAddressSelectorSearch);
   const close = useCloseModal('/');
   const navigate = useNavigate();
   const academyId = useActiveAcademyId();

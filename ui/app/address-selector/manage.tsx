@@ -10,6 +10,7 @@ import { useAcademyAddresses } from '@/hooks/addresses/useAcademyAddresses';
 import { useActiveAcademyId } from '@/stores/profileStore';
 
 export const Route = createFileRoute('/address-selector/manage')({
+  staticData: { modal: true },
   component: ManageAddressesScreen,
 });
 

@@ -177,6 +177,7 @@ function ClassEditForm({
           value={title}
           onChange={(event) => setTitle(event.currentTarget.value)}
           error={errors.title}
+          data-testid="class-title"
         />
         <Textarea
           label={t('form.labels.description')}
