@@ -199,7 +199,10 @@ describe('the academy profile and its public page', { timeout: 180_000 }, () => 
       await detail.getByRole('heading', { name: 'Main Dojo' }).waitFor();
       await detail.getByText('Latitude: 48.868600').waitFor();
       await detail.getByRole('button', { name: 'Set as primary' }).click();
-      await page.getByText('Primary address has been updated.').waitFor();
+      await page
+        .getByRole('dialog', { name: 'Success' })
+        .getByText('Primary address has been updated.')
+        .waitFor();
       const after = (await api<Place[]>('GET', `/api/academies/${academyId}/addresses`, ownerToken)).data;
       expect(after.filter((place) => place.is_primary).map((place) => place.name)).toEqual(['Main Dojo']);
     } finally {
