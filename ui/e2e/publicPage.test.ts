@@ -193,8 +193,15 @@ describe('the academy profile and its public page', { timeout: 180_000 }, () => 
       await page.goto(`${service.baseUrl}/owner/addresses`);
       const list = page.getByTestId('owner-addresses-screen');
       await list.getByText('2 addresses').waitFor();
-      await list.getByTestId('address-card').filter({ hasText: 'Annex' }).getByText('Primary').waitFor();
-      await list.getByTestId('address-card').filter({ hasText: 'Main Dojo' }).click();
+      // The desktop layout lists them in a table sorted by name; a second click on the header reverses it.
+      const rows = list.getByTestId('address-row');
+      const names = () =>
+        rows.evaluateAll((found) => found.map((row) => row.querySelector('td')?.textContent));
+      await rows.filter({ hasText: 'Annex' }).getByText('Primary').waitFor();
+      await expect.poll(names).toEqual(['AnnexPrimary', 'Main Dojo']);
+      await list.getByTestId('sort-name').click();
+      await expect.poll(names).toEqual(['Main Dojo', 'AnnexPrimary']);
+      await list.getByRole('button', { name: 'Main Dojo' }).click();
       const detail = page.getByTestId('owner-address-detail');
       await detail.getByRole('heading', { name: 'Main Dojo' }).waitFor();
       await detail.getByText('Latitude: 48.868600').waitFor();
@@ -221,6 +228,10 @@ describe('the academy profile and its public page', { timeout: 180_000 }, () => 
       await page.goto(`${service.baseUrl}/owner/public-page`);
       await page.getByText('Visible sections').waitFor();
       await page.screenshot({ path: path.join(SHOTS, 'public-page-settings-375.png'), fullPage: true });
+      // Narrow layouts keep the places as cards.
+      await page.goto(`${service.baseUrl}/owner/addresses`);
+      await page.getByTestId('address-card').filter({ hasText: 'Main Dojo' }).waitFor();
+      await expect(page.getByTestId('addresses-table').count()).resolves.toBe(0);
     } finally {
       await context.close();
     }
