@@ -201,6 +201,7 @@ describe('the academy profile and its public page', { timeout: 180_000 }, () => 
       await expect.poll(names).toEqual(['AnnexPrimary', 'Main Dojo']);
       await list.getByTestId('sort-name').click();
       await expect.poll(names).toEqual(['Main Dojo', 'AnnexPrimary']);
+      await page.screenshot({ path: path.join(SHOTS, 'addresses-table-1300.png'), fullPage: true });
       await list.getByRole('button', { name: 'Main Dojo' }).click();
       const detail = page.getByTestId('owner-address-detail');
       await detail.getByRole('heading', { name: 'Main Dojo' }).waitFor();
