@@ -231,8 +231,12 @@ describe('the academy profile and its public page', { timeout: 180_000 }, () => 
       await page.screenshot({ path: path.join(SHOTS, 'public-page-settings-375.png'), fullPage: true });
       // Narrow layouts keep the places as cards.
       await page.goto(`${service.baseUrl}/owner/addresses`);
-      await page.getByTestId('address-card').filter({ hasText: 'Main Dojo' }).waitFor();
+      const card = page.getByTestId('address-card').filter({ hasText: 'Main Dojo' });
+      await card.getByRole('button', { name: 'Edit' }).waitFor();
+      await card.getByRole('button', { name: 'Delete' }).waitFor();
       await expect(page.getByTestId('addresses-table').count()).resolves.toBe(0);
+      await card.getByText('Main Dojo').click();
+      await page.getByTestId('owner-address-detail').getByRole('heading', { name: 'Main Dojo' }).waitFor();
     } finally {
       await context.close();
     }

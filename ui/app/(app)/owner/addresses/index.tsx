@@ -1,4 +1,5 @@
 import {
+  ActionIcon,
   Box,
   Button,
   Center,
@@ -8,7 +9,6 @@ import {
   Stack,
   Text,
   Title,
-  UnstyledButton,
 } from '@mantine/core';
 import { createFileRoute, Navigate, useNavigate } from '@tanstack/react-router';
 import { useEffect, useState } from 'react';
@@ -91,9 +91,31 @@ function AddressesList() {
     body = (
       <SimpleGrid cols={isTablet ? 2 : 1} spacing="sm">
         {list.map((address) => (
-          <UnstyledButton key={address.id} onClick={() => open(address)}>
-            <AddressCard address={address} />
-          </UnstyledButton>
+          <AddressCard
+            key={address.id}
+            address={address}
+            withDescription
+            onOpen={() => open(address)}
+            actions={
+              <>
+                <ActionIcon
+                  variant="subtle"
+                  aria-label={t('addresses.detail.edit')}
+                  onClick={() => void navigate({ to: '/address-form', search: { id: address.id } })}
+                >
+                  <Icon name="edit" size={20} />
+                </ActionIcon>
+                <ActionIcon
+                  variant="subtle"
+                  color="red"
+                  aria-label={t('addresses.detail.delete')}
+                  onClick={() => confirmDelete(address)}
+                >
+                  <Icon name="delete" size={20} />
+                </ActionIcon>
+              </>
+            }
+          />
         ))}
       </SimpleGrid>
     );
