@@ -193,13 +193,24 @@ describe('the academy profile and its public page', { timeout: 180_000 }, () => 
       await page.goto(`${service.baseUrl}/owner/addresses`);
       const list = page.getByTestId('owner-addresses-screen');
       await list.getByText('2 addresses').waitFor();
-      await list.getByTestId('address-card').filter({ hasText: 'Annex' }).getByText('Primary').waitFor();
-      await list.getByTestId('address-card').filter({ hasText: 'Main Dojo' }).click();
+      // The desktop layout lists them in a table sorted by name; a second click on the header reverses it.
+      const rows = list.getByTestId('address-row');
+      const names = () =>
+        rows.evaluateAll((found) => found.map((row) => row.querySelector('td')?.textContent));
+      await rows.filter({ hasText: 'Annex' }).getByText('Primary').waitFor();
+      await expect.poll(names).toEqual(['AnnexPrimary', 'Main Dojo']);
+      await list.getByTestId('sort-name').click();
+      await expect.poll(names).toEqual(['Main Dojo', 'AnnexPrimary']);
+      await page.screenshot({ path: path.join(SHOTS, 'addresses-table-1300.png'), fullPage: true });
+      await list.getByRole('button', { name: 'Main Dojo' }).click();
       const detail = page.getByTestId('owner-address-detail');
       await detail.getByRole('heading', { name: 'Main Dojo' }).waitFor();
       await detail.getByText('Latitude: 48.868600').waitFor();
       await detail.getByRole('button', { name: 'Set as primary' }).click();
-      await page.getByText('Primary address has been updated.').waitFor();
+      await page
+        .getByRole('dialog', { name: 'Success' })
+        .getByText('Primary address has been updated.')
+        .waitFor();
       const after = (await api<Place[]>('GET', `/api/academies/${academyId}/addresses`, ownerToken)).data;
       expect(after.filter((place) => place.is_primary).map((place) => place.name)).toEqual(['Main Dojo']);
     } finally {
@@ -218,6 +229,14 @@ describe('the academy profile and its public page', { timeout: 180_000 }, () => 
       await page.goto(`${service.baseUrl}/owner/public-page`);
       await page.getByText('Visible sections').waitFor();
       await page.screenshot({ path: path.join(SHOTS, 'public-page-settings-375.png'), fullPage: true });
+      // Narrow layouts keep the places as cards.
+      await page.goto(`${service.baseUrl}/owner/addresses`);
+      const card = page.getByTestId('address-card').filter({ hasText: 'Main Dojo' });
+      await card.getByRole('button', { name: 'Edit' }).waitFor();
+      await card.getByRole('button', { name: 'Delete' }).waitFor();
+      await expect(page.getByTestId('addresses-table').count()).resolves.toBe(0);
+      await card.getByText('Main Dojo').click();
+      await page.getByTestId('owner-address-detail').getByRole('heading', { name: 'Main Dojo' }).waitFor();
     } finally {
       await context.close();
     }

@@ -71,7 +71,8 @@ function AddressDetail() {
     update.mutate(
       { academyId, addressId: address.id, data: { is_primary: true } },
       {
-        onSuccess: () => showAlert({ title: address.name, message: t('addresses.detail.primaryUpdated') }),
+        onSuccess: () =>
+          showAlert({ title: t('common:success.title'), message: t('addresses.detail.primaryUpdated') }),
         onError: (error) =>
           showAlert({
             title: t('common:errors.title'),
