@@ -5,6 +5,7 @@ import path from 'node:path';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { newEmail } from './support/accounts';
+import { signIn, signUp as signUpAccount } from './support/academy';
 import { serviceApi } from './support/api';
 import { launchBrowser } from './support/browser';
 import { serviceBinary, startService, type TestService } from './support/service';
@@ -20,25 +21,19 @@ const api = serviceApi(() => service);
 
 async function signUp(tag: string, firstName: string) {
   const email = newEmail(tag);
-  const created = await api('POST', '/api/auth/signup', {
-    firstName,
-    lastname: 'Kano',
+  const id = await signUpAccount(service, {
     email,
     password: PASSWORD,
+    firstName,
+    lastname: 'Kano',
     birthday: '1990-03-01',
     beltColor: 'Blue',
     gender: 'female',
-    category: 'student',
   });
-  expect(created.status).toBe(201);
-  return { email, id: created.body!.data.id as number };
+  return { email, id };
 }
 
-async function token(email: string): Promise<string> {
-  const answer = await api('POST', '/api/auth/login', { login: email, password: PASSWORD });
-  expect(answer.status).toBe(200);
-  return answer.body!.data.access_token as string;
-}
+const token = (email: string) => signIn(service, email, PASSWORD);
 
 interface Club {
   id: number;
