@@ -23,6 +23,9 @@ describe('getSystemLocaleTag', () => {
     [['de'], 'de'],
     [['es-419'], 'es-419'],
     [[], 'fr-FR'],
+    [['C'], 'fr-FR'],
+    [['C', 'de'], 'de'],
+    [['c.UTF-8', 'nl-BE'], 'nl-BE'],
   ])('%j → %s', (locales, tag) => {
     expect(getSystemLocaleTag(locales)).toBe(tag);
   });

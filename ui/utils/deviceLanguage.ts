@@ -40,10 +40,24 @@ export function getDeviceLanguage(locales: readonly string[] = readSystemLocales
   return DEFAULT_LANGUAGE;
 }
 
+/**
+ * Whether a system locale is a language tag the Intl formatters accept. A POSIX "C" locale (what
+ * a web view reports on a machine without a configured language) is not, and the host's engine
+ * throws on it where Chromium quietly falls back.
+ */
+function isLanguageTag(locale: string): boolean {
+  try {
+    return Intl.getCanonicalLocales(locale.replace(/_/g, '-')).length > 0;
+  } catch {
+    return false;
+  }
+}
+
 /** The first system locale that names a region, else the first one, else "fr-FR". */
 export function getSystemLocaleTag(locales: readonly string[] = readSystemLocales()): string {
-  const withRegion = locales.find((locale) => /[-_][A-Za-z]{2}\b|[-_]\d{3}\b/.test(locale));
-  return withRegion ?? locales[0] ?? 'fr-FR';
+  const tags = locales.filter(isLanguageTag);
+  const withRegion = tags.find((locale) => /[-_][A-Za-z]{2}\b|[-_]\d{3}\b/.test(locale));
+  return withRegion ?? tags[0] ?? 'fr-FR';
 }
 
 export function getSystemLocaleString(locales?: readonly string[]): string {
