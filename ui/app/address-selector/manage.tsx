@@ -1,4 +1,5 @@
-import { ActionIcon, Button, Center, Loader, Stack, Text, Title } from '@mantine/core';
+import { AddressActions } from '@/components/addresses/AddressActions';
+import { Button, Center, Loader, Stack, Text, Title } from '@mantine/core';
 import { createFileRoute, useNavigate } from '@tanstack/react-router';
 import { useTranslation } from 'react-i18next';
 import { AddressCard } from '@/components/addresses/AddressCard';
@@ -40,23 +41,10 @@ function ManageAddressesScreen() {
             key={address.id}
             address={address}
             actions={
-              <>
-                <ActionIcon
-                  variant="subtle"
-                  aria-label={t('owner:addresses.detail.edit')}
-                  onClick={() => void navigate({ to: '/address-form', search: { id: address.id } })}
-                >
-                  <Icon name="edit" size={20} />
-                </ActionIcon>
-                <ActionIcon
-                  variant="subtle"
-                  color="red"
-                  aria-label={t('owner:addresses.detail.delete')}
-                  onClick={() => confirmDelete(address)}
-                >
-                  <Icon name="delete" size={20} />
-                </ActionIcon>
-              </>
+              <AddressActions
+                onEdit={() => void navigate({ to: '/address-form', search: { id: address.id } })}
+                onDelete={() => confirmDelete(address)}
+              />
             }
           />
         ))}

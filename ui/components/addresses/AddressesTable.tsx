@@ -1,4 +1,5 @@
-import { ActionIcon, Badge, Group, Table, Text, UnstyledButton } from '@mantine/core';
+import { AddressActions } from '@/components/addresses/AddressActions';
+import { Badge, Group, Table, Text, UnstyledButton } from '@mantine/core';
 import { useTranslation } from 'react-i18next';
 import {
   nextAddressSort,
@@ -82,21 +83,11 @@ export function AddressesTable({ addresses, sort, onSort, onOpen, onEdit, onDele
               <Table.Td>{address.country ?? ''}</Table.Td>
               <Table.Td>
                 <Group gap={4} wrap="nowrap" justify="flex-end">
-                  <ActionIcon
-                    variant="subtle"
-                    aria-label={t('addresses.detail.edit')}
-                    onClick={() => onEdit(address)}
-                  >
-                    <Icon name="edit" size={18} />
-                  </ActionIcon>
-                  <ActionIcon
-                    variant="subtle"
-                    color="red"
-                    aria-label={t('addresses.detail.delete')}
-                    onClick={() => onDelete(address)}
-                  >
-                    <Icon name="delete" size={18} />
-                  </ActionIcon>
+                  <AddressActions
+                    iconSize={18}
+                    onEdit={() => onEdit(address)}
+                    onDelete={() => onDelete(address)}
+                  />
                 </Group>
               </Table.Td>
             </Table.Tr>

@@ -1,15 +1,5 @@
-import {
-  ActionIcon,
-  Box,
-  Button,
-  Center,
-  Group,
-  Loader,
-  SimpleGrid,
-  Stack,
-  Text,
-  Title,
-} from '@mantine/core';
+import { AddressActions } from '@/components/addresses/AddressActions';
+import { Box, Button, Center, Group, Loader, SimpleGrid, Stack, Text, Title } from '@mantine/core';
 import { createFileRoute, Navigate, useNavigate } from '@tanstack/react-router';
 import { useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
@@ -97,23 +87,10 @@ function AddressesList() {
             withDescription
             onOpen={() => open(address)}
             actions={
-              <>
-                <ActionIcon
-                  variant="subtle"
-                  aria-label={t('addresses.detail.edit')}
-                  onClick={() => void navigate({ to: '/address-form', search: { id: address.id } })}
-                >
-                  <Icon name="edit" size={20} />
-                </ActionIcon>
-                <ActionIcon
-                  variant="subtle"
-                  color="red"
-                  aria-label={t('addresses.detail.delete')}
-                  onClick={() => confirmDelete(address)}
-                >
-                  <Icon name="delete" size={20} />
-                </ActionIcon>
-              </>
+              <AddressActions
+                onEdit={() => void navigate({ to: '/address-form', search: { id: address.id } })}
+                onDelete={() => confirmDelete(address)}
+              />
             }
           />
         ))}
