@@ -24,9 +24,19 @@ function unconfiguredAddress(): string {
   return LOCAL_SERVICE_ADDRESS;
 }
 
+/**
+ * The address the desktop host was told to use (its DOJOVA_SERVICE_URL), handed over before the
+ * bundle runs: an installed program can be pointed at another service without rebuilding it.
+ */
+function hostAddress(): string {
+  if (typeof window === 'undefined') return '';
+  const value: unknown = (window as { __DOJOVA_SERVICE_URL__?: unknown }).__DOJOVA_SERVICE_URL__;
+  return typeof value === 'string' ? value.trim() : '';
+}
+
 /** Scheme and host of the academy service, without a trailing slash. Same for every environment. */
 export function getApiBaseUrl(): string {
-  const address = readSetting('VITE_API_BASE_URL') || unconfiguredAddress();
+  const address = hostAddress() || readSetting('VITE_API_BASE_URL') || unconfiguredAddress();
   return address.replace(/\/+$/, '');
 }
 

@@ -7,6 +7,7 @@
 #include "app/app_context.hpp"
 #include "app/shell_builder.hpp"
 #include "commands/core_commands.hpp"
+#include "commands/service_address.hpp"
 #include "secure_storage/secret_store.hpp"
 #include "util/thread_with_stack.hpp"
 
@@ -54,6 +55,13 @@ int run(const assets::AssetTable& bundle,
       bridge, secure_storage::make_secret_store(
                   std::string(config.identifier),
                   profile_location(config.identifier).data_dir + "/protected-storage")));
+  builder.plugin(commands::make_page_console_family());
+  if (const char* wanted = std::getenv("DOJOVA_SERVICE_URL"); wanted && *wanted) {
+    auto address = commands::parse_service_address(wanted);
+    if (!address) fatal("DOJOVA_SERVICE_URL: " + address.error().message);
+    spdlog::info("academy service: {}", address.value());
+    builder.plugin(commands::make_service_address_family(address.value()));
+  }
   for (auto& family : extra) builder.plugin(std::move(family));
 
   // The context's tables are large; build them on a deep stack rather than the main thread's.

@@ -36,6 +36,8 @@ std::unique_ptr<CommandFamily> make_updater_family(std::shared_ptr<bridge::Bridg
                                                    const UpdaterSettings& settings);
 std::unique_ptr<CommandFamily> make_dialog_family(std::shared_ptr<bridge::Bridge> bridge);
 std::unique_ptr<CommandFamily> make_process_family(std::shared_ptr<bridge::Bridge> bridge);
+/// Forwards the page's uncaught errors and console errors to the host's log.
+std::unique_ptr<CommandFamily> make_page_console_family();
 std::unique_ptr<CommandFamily> make_secure_storage_family(
     std::shared_ptr<bridge::Bridge> bridge, std::shared_ptr<secure_storage::SecretStore> store);
 

@@ -1,0 +1,141 @@
+// Users' journeys in the desktop window itself: the real host with the real UI bundle, against
+// the real academy service on a fresh store with the demo data. The platform web view is not the
+// browser the end-to-end journeys run in; what only it does wrong shows here, and every page
+// error it reports reaches the host's log, which this test reads.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child_process.hpp"
+#include "spawned.hpp"
+#include "x11_window.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr const char* kPassword = "Journey-owner-7A!";
+
+int free_port() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t len = sizeof addr;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  close(fd);
+  return ntohs(addr.sin_port);
+}
+
+bool run(const std::string& command) {
+  return std::system(command.c_str()) == 0;
+}
+
+class JourneyWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (scripts/test runs Xvfb)";
+    ASSERT_TRUE(display_);
+    home_ = fs::temp_directory_path() /
+            ("dojova-journey-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(home_);
+    fs::create_directories(home_ / "store");
+    const std::string store = (home_ / "store").string();
+    ASSERT_TRUE(
+        run(std::string(DOJOVA_SERVICE_BIN) + " migrate --data-dir '" + store + "' >/dev/null"));
+    ASSERT_TRUE(run(std::string("DOJOVA_DEMO_PASSWORD='") + kPassword + "' " + DOJOVA_SERVICE_BIN +
+                    " seed --demo --data-dir '" + store + "' >/dev/null"));
+    port_ = free_port();
+    service_ = std::make_unique<spawntest::Spawned>(
+        std::vector<std::string>{DOJOVA_SERVICE_BIN, "serve", "--listen",
+                                 "127.0.0.1:" + std::to_string(port_), "--data-dir", store});
+    ASSERT_TRUE(service_->started());
+    bool up = false;
+    for (int i = 0; i < 100 && !up; ++i) {
+      up = run("curl -fsS http://127.0.0.1:" + std::to_string(port_) +
+               "/api/health >/dev/null 2>&1");
+      if (!up) std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(up) << "the academy service did not start";
+  }
+  void TearDown() override {
+    if (HasFailure()) {
+      for (const auto& l : lines_) std::printf("  | %s\n", l.c_str());
+    }
+    service_.reset();
+    std::error_code ignored;
+    fs::remove_all(home_, ignored);
+  }
+
+  /// Walks the driver `script` as `email`; keeps every line of the host's log.
+  std::optional<std::string> walk(const std::string& script, const std::string& email) {
+    proctest::Child app(
+        DOJOVA_JOURNEY_HARNESS_BIN,
+        {{"HOME", home_.string()},
+         {"XDG_DATA_HOME", (home_ / "data").string()},
+         {"XDG_CACHE_HOME", (home_ / "cache").string()},
+         {"GDK_BACKEND", "x11"},
+         {"NO_AT_BRIDGE", "1"},
+         {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
+         {"TZ", "Europe/Paris"},
+         {"DOJOVA_SERVICE_URL", "http://127.0.0.1:" + std::to_string(port_)},
+         {"DOJOVA_JOURNEY_SCRIPT", (fs::path(DOJOVA_JOURNEY_FIXTURES) / script).string()},
+         {"DOJOVA_JOURNEY_VARS",
+          "{\"email\":\"" + email + "\",\"password\":\"" + kPassword + "\"}"}});
+    if (!app.started()) return std::nullopt;
+    std::optional<std::string> end;
+    const auto until = std::chrono::steady_clock::now() + 150s;
+    while (!end && std::chrono::steady_clock::now() < until) {
+      auto line = app.read_line(1s);
+      if (!line) continue;
+      lines_.push_back(*line);
+      if (*line == "journey: done" || line->starts_with("journey: failed")) end = *line;
+    }
+    if (auto window = display_.wait_for_title("Dojova", 5s)) display_.request_close(*window);
+    app.wait(15s);
+    return end;
+  }
+
+  bool saw_part(const std::string& text) const {
+    return std::any_of(lines_.begin(), lines_.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  }
+  /// Page errors the host forwarded, but for the driver's own probe.
+  std::vector<std::string> page_errors() const {
+    std::vector<std::string> out;
+    for (const auto& l : lines_)
+      if (l.starts_with("page of window") && l.find("journey-probe") == std::string::npos)
+        out.push_back(l);
+    return out;
+  }
+
+  x11test::Display display_;
+  fs::path home_;
+  int port_ = 0;
+  std::unique_ptr<spawntest::Spawned> service_;
+  std::vector<std::string> lines_;
+};
+
+TEST_F(JourneyWindowTest, AnOwnerBuildsMovesAndCancelsClassesOfAWeeklyRule) {
+  const auto end = walk("owner_classes.js", "owner@demo.dojova.app");
+  ASSERT_TRUE(end.has_value()) << "the journey never finished";
+  EXPECT_EQ(*end, "journey: done");
+  for (const char* step : {"journey: signed in", "journey: rule created", "journey: class moved",
+                           "journey: class canceled", "journey: moved class shows once"})
+    EXPECT_TRUE(saw_part(step)) << step;
+  // The host forwards what the page reports of itself: the probe arrived, nothing else did.
+  EXPECT_TRUE(saw_part("console.error: journey-probe"));
+  EXPECT_EQ(page_errors(), std::vector<std::string>{});
+}
+
+}  // namespace
