@@ -93,7 +93,7 @@ function AddressForm({
       if (address) {
         await update.mutateAsync({ academyId, addressId: address.id, data });
         showAlert({
-          title: t('addressForm.title.edit'),
+          title: t('success.title'),
           message: t('addressForm.success.updated'),
           buttons: [{ text: t('buttons.ok'), onPress: onDone }],
         });

@@ -35,7 +35,7 @@ export function useConfirmAddressDeletion(academyId: number | null, addresses: A
                 {
                   onSuccess: () => {
                     showAlert({
-                      title: t('addresses.detail.deleteTitle'),
+                      title: t('common:success.title'),
                       message: t('addresses.detail.deleted'),
                     });
                     onDeleted?.();
