@@ -1,8 +1,8 @@
 // The real host with the real UI bundle, plus a driver script that walks a user's journey
 // through the page as the web view runs it. The host's log and the driver's reports ("journey:
 // ...") go to standard output, so a window test sees both the steps and any page error the
-// host forwarded. DOJOVA_JOURNEY_SCRIPT names the driver; DOJOVA_JOURNEY_VARS is a JSON object
-// the driver reads as window.__journey.
+// host forwarded. DOJOVA_JOURNEY_SCRIPT lists the driver's scripts (separated by ":");
+// DOJOVA_JOURNEY_VARS is a JSON object the driver reads as window.__journey.
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
@@ -36,15 +36,19 @@ int main() {
   spdlog::set_default_logger(spdlog::stdout_logger_mt("harness"));
   spdlog::set_pattern("%v");
   spdlog::flush_on(spdlog::level::trace);
-  const char* path = std::getenv("DOJOVA_JOURNEY_SCRIPT");
+  const char* paths = std::getenv("DOJOVA_JOURNEY_SCRIPT");
   const char* vars = std::getenv("DOJOVA_JOURNEY_VARS");
-  std::ifstream in(path ? path : "");
-  if (!in) {
-    spdlog::critical("journey: cannot read the driver script");
-    return 2;
-  }
   std::stringstream script;
-  script << "window.__journey = " << (vars ? vars : "{}") << ";\n" << in.rdbuf();
+  script << "window.__journey = " << (vars ? vars : "{}") << ";\n";
+  std::stringstream list(paths ? paths : "");
+  for (std::string path; std::getline(list, path, ':');) {
+    std::ifstream in(path);
+    if (!in) {
+      spdlog::critical("journey: cannot read {}", path);
+      return 2;
+    }
+    script << in.rdbuf() << "\n";
+  }
   std::vector<std::unique_ptr<dojova::commands::CommandFamily>> extra;
   extra.push_back(std::make_unique<Journey>(script.str()));
   return dojova::app::run(dojova::assets::embedded_ui_bundle(), std::move(extra));

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -89,7 +90,8 @@ class JourneyWindowTest : public ::testing::Test {
          {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
          {"TZ", "Europe/Paris"},
          {"DOJOVA_SERVICE_URL", "http://127.0.0.1:" + std::to_string(port_)},
-         {"DOJOVA_JOURNEY_SCRIPT", (fs::path(DOJOVA_JOURNEY_FIXTURES) / script).string()},
+         {"DOJOVA_JOURNEY_SCRIPT", (fs::path(DOJOVA_JOURNEY_FIXTURES) / "driver.js").string() +
+                                       ":" + (fs::path(DOJOVA_JOURNEY_FIXTURES) / script).string()},
          {"DOJOVA_JOURNEY_VARS",
           "{\"email\":\"" + email + "\",\"password\":\"" + kPassword + "\"}"}});
     if (!app.started()) return std::nullopt;
@@ -136,6 +138,34 @@ TEST_F(JourneyWindowTest, AnOwnerBuildsMovesAndCancelsClassesOfAWeeklyRule) {
   // The host forwards what the page reports of itself: the probe arrived, nothing else did.
   EXPECT_TRUE(saw_part("console.error: journey-probe"));
   EXPECT_EQ(page_errors(), std::vector<std::string>{});
+}
+
+TEST_F(JourneyWindowTest, AnOwnerEditsHisAcademyAndPublishesWhatVisitorsSee) {
+  const auto end = walk("owner_academy.js", "owner@demo.dojova.app");
+  ASSERT_TRUE(end.has_value()) << "the journey never finished";
+  EXPECT_EQ(*end, "journey: done");
+  for (const char* step : {"journey: places listed", "journey: member opened"})
+    EXPECT_TRUE(saw_part(step)) << step;
+  EXPECT_EQ(page_errors(), std::vector<std::string>{});
+
+  // The public page a visitor gets holds the new description and not the section turned off.
+  std::string description, address;
+  for (const auto& l : lines_) {
+    if (l.starts_with("journey: academy saved: ")) description = l.substr(24);
+    if (l.starts_with("journey: published ")) address = l.substr(19);
+  }
+  ASSERT_FALSE(description.empty());
+  const auto slug = address.substr(address.find_last_of('/') + 1);
+  ASSERT_FALSE(slug.empty()) << address;
+  const fs::path page = home_ / "public.html";
+  ASSERT_TRUE(run("curl -fsS -o '" + page.string() + "' http://127.0.0.1:" + std::to_string(port_) +
+                  "/academies/" + slug));
+  std::ifstream in(page);
+  const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(html.find(description), std::string::npos);
+  EXPECT_NE(html.find("id=\"description\""), std::string::npos);
+  EXPECT_EQ(html.find("id=\"info\""), std::string::npos)
+      << "the information section is still shown";
 }
 
 }  // namespace
