@@ -11,6 +11,7 @@ import {
   type DotTone,
 } from '@/components/schedule/monthDots';
 import type { ScheduleCards } from '@/components/schedule/useScheduleCards';
+import { useWindowWidth } from '@/hooks/navigation/useResponsiveLayout';
 import { useCalendarEventsForMonth } from '@/hooks/schedule/useScheduleViews';
 import type { ScheduleItem } from '@/utils/recurrence/types';
 import { getEventDate } from '@/utils/schedule/eventTimes';
@@ -44,17 +45,7 @@ function Dot({ tone }: { tone: DotTone }) {
 }
 
 /** The month grid: Monday-first weeks, each day listing its items as a dot, a time and a title. */
-export function MonthView({
-  cards,
-  today,
-  anchor,
-  width,
-}: {
-  cards: ScheduleCards;
-  today: string;
-  anchor: string;
-  width: number;
-}) {
+export function MonthView({ cards, today, anchor }: { cards: ScheduleCards; today: string; anchor: string }) {
   const { i18n } = useTranslation();
   const { days: allDays, competitions } = useCalendarEventsForMonth(cards.academyId, anchor);
   const [picked, setPicked] = useState<ScheduleItem | null>(null);
@@ -63,7 +54,7 @@ export function MonthView({
     [allDays, cards],
   );
   const month = anchor.slice(0, 7);
-  const wide = width > WIDE_SCREEN;
+  const wide = useWindowWidth() > WIDE_SCREEN;
   const weekdays = useMemo(() => {
     const formatter = new Intl.DateTimeFormat(i18n.language, { weekday: 'short', timeZone: 'UTC' });
     // 2024-01-01 was a Monday.

@@ -1,5 +1,5 @@
 import { ActionIcon, Box, Button, Group, SegmentedControl, Stack, Switch, Text } from '@mantine/core';
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Icon } from '@/components/Icon';
 import { DayView } from '@/components/schedule/DayView';
@@ -49,16 +49,6 @@ export function ScheduleTab() {
   const setDay = (next: string) => setShown((current) => ({ ...current, day: next }));
   const setAnchor = (change: (current: string) => string) =>
     setShown((current) => ({ ...current, anchor: change(current.anchor) }));
-  const frame = useRef<HTMLDivElement | null>(null);
-  const [width, setWidth] = useState(0);
-  useEffect(() => {
-    const element = frame.current;
-    if (!element) return;
-    const observer = new ResizeObserver(() => setWidth(element.clientWidth));
-    observer.observe(element);
-    return () => observer.disconnect();
-  }, []);
-
   const mode = effectiveViewMode({
     homeViewMode: design.homeViewMode,
     hasSetHomeViewMode: design.hasSetHomeViewMode,
@@ -71,7 +61,7 @@ export function ScheduleTab() {
   const goToday = () => setShown({ today, day: today, anchor: today });
 
   return (
-    <Box ref={frame}>
+    <Box>
       {/* Until the preferences are read back, the schedule would flash the wrong view. */}
       {design.isHydrated && (
         <Stack gap="sm" data-testid="schedule-tab" data-mode={mode}>
@@ -123,7 +113,7 @@ export function ScheduleTab() {
           )}
           {mode === 'day' && <DayView cards={cards} today={today} day={day} onDayChange={setDay} />}
           {mode === 'week' && <WeekView cards={cards} today={today} anchor={anchor} />}
-          {mode === 'month' && <MonthView cards={cards} today={today} anchor={anchor} width={width} />}
+          {mode === 'month' && <MonthView cards={cards} today={today} anchor={anchor} />}
         </Stack>
       )}
     </Box>

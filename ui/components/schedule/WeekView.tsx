@@ -6,6 +6,7 @@ import { competitionsOn } from '@/components/schedule/competitionDays';
 import { shortDayLabel } from '@/components/schedule/dayLabels';
 import { COMPETITION_DOT_COLOR } from '@/components/schedule/monthDots';
 import type { ScheduleCards } from '@/components/schedule/useScheduleCards';
+import { useWindowWidth } from '@/hooks/navigation/useResponsiveLayout';
 import { useCalendarEventsForWeek } from '@/hooks/schedule/useScheduleViews';
 import type { ScheduleItem } from '@/utils/recurrence/types';
 import {
@@ -27,7 +28,9 @@ import {
 import { deviceTimeZone } from '@/utils/schedule/zoneTime';
 import { format } from 'date-fns';
 
-const WIDE_SCREEN = 1000;
+/** Screens wider than this share their width among the seven days. */
+const WIDE_SCREEN = 999;
+const STICKY_BACKGROUND = 'var(--mantine-color-body)';
 
 function spanOf(item: DisplayItem, timeZone: string): TimedSpan {
   return {
@@ -49,6 +52,7 @@ export function WeekView({ cards, today, anchor }: { cards: ScheduleCards; today
   const { days: allDays, competitions } = useCalendarEventsForWeek(cards.academyId, anchor);
   const [picked, setPicked] = useState<ScheduleItem | null>(null);
   const [width, setWidth] = useState(0);
+  const screenWidth = useWindowWidth();
   const frame = useRef<HTMLDivElement | null>(null);
   const viewport = useRef<HTMLDivElement | null>(null);
 
@@ -72,7 +76,7 @@ export function WeekView({ cards, today, anchor }: { cards: ScheduleCards; today
 
   const hasCompetition = layout.days.some((day) => competitionsOn(day.day, competitions).length > 0);
   const columnWidth = dayColumnWidth({
-    wide: width > WIDE_SCREEN - 1,
+    wide: screenWidth > WIDE_SCREEN,
     availableWidth: Math.max(0, width - HOUR_COLUMN_WIDTH),
     hasCompetition,
     maxColumns: layout.maxColumns,
@@ -100,12 +104,15 @@ export function WeekView({ cards, today, anchor }: { cards: ScheduleCards; today
             wrap="nowrap"
             style={{ position: 'sticky', top: 0, zIndex: 2, background: 'var(--mantine-color-body)' }}
           >
-            <Box w={HOUR_COLUMN_WIDTH} />
+            <Box
+              w={HOUR_COLUMN_WIDTH}
+              style={{ flex: 'none', position: 'sticky', left: 0, zIndex: 3, background: STICKY_BACKGROUND }}
+            />
             {layout.days.map((day) => {
               const label = shortDayLabel(day.day, i18n.language);
               const held = competitionsOn(day.day, competitions);
               return (
-                <Box key={day.day} w={columnWidth} p={4} style={{ textAlign: 'center' }}>
+                <Box key={day.day} w={columnWidth} p={4} style={{ textAlign: 'center', flex: 'none' }}>
                   <Text
                     size="xs"
                     fw={day.day === today ? 700 : 400}
@@ -123,7 +130,10 @@ export function WeekView({ cards, today, anchor }: { cards: ScheduleCards; today
             })}
           </Group>
           <Group gap={0} wrap="nowrap" align="flex-start">
-            <Box w={HOUR_COLUMN_WIDTH}>
+            <Box
+              w={HOUR_COLUMN_WIDTH}
+              style={{ flex: 'none', position: 'sticky', left: 0, zIndex: 1, background: STICKY_BACKGROUND }}
+            >
               {Array.from({ length: hourCount }, (_, i) => (
                 <Box
                   key={i}
@@ -145,6 +155,7 @@ export function WeekView({ cards, today, anchor }: { cards: ScheduleCards; today
                 h={hourCount * HOUR_ROW_HEIGHT}
                 data-day={day.day}
                 style={{
+                  flex: 'none',
                   position: 'relative',
                   borderLeft: '1px solid var(--mantine-color-default-border)',
                   background: day.day === today ? 'var(--mantine-primary-color-light)' : undefined,
