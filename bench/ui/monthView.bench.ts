@@ -5,7 +5,7 @@
 import type { RecurrenceRule } from "@/services/classTypes";
 import { expandRecurrenceRule } from "@/utils/recurrence";
 import type { Class } from "@/utils/recurrence";
-import { selectMonthDays } from "@/utils/schedule/selection";
+import { mergeWindow, selectMonthDays } from "@/utils/schedule/selection";
 import { getScheduleWindow } from "@/utils/schedule/windows";
 
 const DAYS = ["MO", "TU", "WE", "TH", "FR", "SA", "SU"] as const;
@@ -95,6 +95,7 @@ export function main() {
   const days = selectMonthDays(window, stored, rules, now);
   const runs = 200;
   const expansion = time(() => expand(rules, from, to), runs);
+  const merged = time(() => mergeWindow(window, stored, rules), runs);
   const month = time(() => selectMonthDays(window, stored, rules, now), runs);
   console.log(`time zone ${zone}, node ${process.version}, ${runs} runs each`);
   console.log(
@@ -102,6 +103,8 @@ export function main() {
       `${days.length} grid days, ${days.reduce((n, d) => n + d.items.length, 0)} items`,
   );
   console.log(`  expansion of the window        : ${ms(expansion)}`);
+  console.log(`  expansion + merge              : ${ms(merged)}`);
   console.log(`  month view (expand, merge, group): ${ms(month)}`);
+  console.log(`  expansion + merge / expansion  : ${ratio(merged, expansion)}`);
   console.log(`  month view / expansion         : ${ratio(month, expansion)}`);
 }
