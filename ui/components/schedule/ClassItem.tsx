@@ -66,9 +66,7 @@ export const ClassItem = memo(function ClassItem({
   const { t } = useTranslation(['classes', 'common']);
   const details = detailsOf(item);
   const compact = design === 'compact';
-  const title =
-    (isOccurrence(item) ? item.title : item.title) ||
-    t('classItem.fallbackTitle', { id: isOccurrence(item) ? '' : item.id });
+  const title = item.title || t('classItem.fallbackTitle', { id: isOccurrence(item) ? '' : item.id });
   const time = `${format(getEventDate(item), 'HH:mm')} – ${format(getEventEndDate(item), 'HH:mm')}`;
   const professor = details.professor ?? null;
   const professorName = personName(professor) ?? t('display.noProfessor');

@@ -3,6 +3,8 @@ import { useVirtualizer } from '@tanstack/react-virtual';
 import { useEffect, useMemo, useRef } from 'react';
 import { useTranslation } from 'react-i18next';
 import { ClassItem } from '@/components/schedule/ClassItem';
+import { competitionsOn } from '@/components/schedule/competitionDays';
+import { COMPETITION_DOT_COLOR } from '@/components/schedule/monthDots';
 import { frenchLongDay, pagerDays, shortDayLabel } from '@/components/schedule/dayLabels';
 import type { ScheduleCards } from '@/components/schedule/useScheduleCards';
 import { useClassesForDate } from '@/hooks/schedule/useScheduleViews';
@@ -63,7 +65,8 @@ export function DayView({
   onDayChange(day: string): void;
 }) {
   const { t } = useTranslation(['common', 'classes']);
-  const { items: all, isLoading } = useClassesForDate(cards.academyId, day);
+  const { items: all, isLoading, competitions } = useClassesForDate(cards.academyId, day);
+  const held = competitionsOn(day, competitions);
   const items = useMemo(() => cards.filter(all), [cards, all]);
   const height = CLASS_CARD_HEIGHT[cards.design];
   const scroller = useRef<HTMLDivElement | null>(null);
@@ -89,13 +92,18 @@ export function DayView({
       <Text fw={700} size="lg" data-testid="day-title">
         {frenchLongDay(day)}
       </Text>
+      {held.map((competition) => (
+        <Text key={competition.id} size="sm" fw={600} style={{ color: COMPETITION_DOT_COLOR }}>
+          {competition.name}
+        </Text>
+      ))}
       {isLoading ? (
         <Stack gap={8}>
           {Array.from({ length: PLACEHOLDER_ROWS }, (_, i) => (
             <Skeleton key={i} h={height - 8} radius="md" />
           ))}
         </Stack>
-      ) : items.length === 0 ? (
+      ) : items.length === 0 && held.length === 0 ? (
         <Text c="dimmed" ta="center" py="xl" data-testid="day-empty">
           {t('common:empty.noEventsToday')}
         </Text>
