@@ -172,9 +172,12 @@ describe('the home schedule', () => {
     expect(await slot.count()).toBe(1);
 
     await page.getByText('Enrollments', { exact: true }).click();
-    const section = page.locator(`[data-testid="enrolled-section"][data-day="${tomorrow}"]`);
-    await section.getByText(TITLE).waitFor();
-    expect(await section.getByTestId('class-item').getAttribute('data-state')).toBe('enrolled_as_student');
+    // The list opens at today's (or the next) day, whose header stays on top.
+    await page.locator(`[data-testid="enrolled-header"][data-day="${tomorrow}"]`).waitFor();
+    const row = page.locator(`[data-testid="enrolled-row"][data-day="${tomorrow}"]`);
+    await row.getByText(TITLE).waitFor();
+    expect(await row.getByTestId('class-item').getAttribute('data-state')).toBe('enrolled_as_student');
+    await page.screenshot({ path: path.join(SHOTS, 'enrollments-1300.png') });
     await context.close();
   });
 
