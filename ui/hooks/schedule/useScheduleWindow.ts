@@ -14,7 +14,9 @@ const NO_RULES: RecurrenceRule[] = [];
 
 /**
  * What a view reads from the service: the stored classes of its window, page after page, and the
- * academy's rules. The occurrences are computed from the rules by the view itself.
+ * academy's rules; the view computes the occurrences from the rules. No placeholder is taken from
+ * the previous window: its classes would leave the new window's occurrences unmatched, shown as
+ * open to join while their stored classes load.
  */
 export function useScheduleWindow(
   academyId: number | null | undefined,
@@ -40,7 +42,6 @@ export function useScheduleWindow(
     enabled,
     staleTime: WINDOW_FRESH_MS,
     gcTime: WINDOW_KEPT_MS,
-    placeholderData: (previous) => previous,
   });
   const rules = useRecurrenceRules(academyId);
   return {
