@@ -6,3 +6,4 @@ export * from '@/utils/schedule/ownerClasses';
 export * from '@/utils/schedule/allPages';
 export * from '@/utils/schedule/subscriptionFilter';
 export * from '@/utils/schedule/enrolledItems';
+export * from '@/utils/schedule/enrollmentState';
