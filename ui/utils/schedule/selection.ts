@@ -15,7 +15,7 @@ import {
   windowDays,
   type ScheduleWindow,
 } from '@/utils/schedule/windows';
-import { dayNumberOf, dayTextOf, localDayIn } from '@/utils/schedule/zoneTime';
+import { dayNumberOf, dayTextOf, endOfDayIn, startOfDayIn } from '@/utils/schedule/zoneTime';
 
 /** One day of a view and what it shows, in display order. */
 export interface ScheduleDay {
@@ -40,19 +40,45 @@ export function mergeWindow(
 }
 
 function byStart(now: Date) {
+  // Each start is read once: a comparison parsing dates would parse them again and again.
+  const starts = new Map<DisplayItem, number>();
+  const startOf = (item: DisplayItem) => {
+    let ms = starts.get(item);
+    if (ms === undefined) {
+      ms = getEventDate(item, now).getTime();
+      starts.set(item, ms);
+    }
+    return ms;
+  };
   return (a: DisplayItem, b: DisplayItem) => {
     const continued = Number(isContinuation(b)) - Number(isContinuation(a));
-    return continued !== 0 ? continued : getEventDate(a, now).getTime() - getEventDate(b, now).getTime();
+    return continued !== 0 ? continued : startOf(a) - startOf(b);
   };
 }
 
-/** The items grouped under the window's local days; items outside them are left out. */
+/**
+ * The items grouped under the window's local days; items outside them are left out. Each day's
+ * first instant is looked up once and an item found among them by its start, rather than the
+ * zone's calendar read again for every item.
+ */
 function groupByDay(window: ScheduleWindow, days: string[], items: ScheduleItem[], now: Date): ScheduleDay[] {
-  const byDay = new Map<string, DisplayItem[]>(days.map((day) => [day, []]));
+  const grouped: ScheduleDay[] = days.map((day) => ({ day, items: [] }));
+  if (days.length === 0) return grouped;
+  const starts = days.map((day) => startOfDayIn(dayNumberOf(day), window.timeZone));
+  const end = endOfDayIn(dayNumberOf(days[days.length - 1]), window.timeZone);
   for (const item of items) {
-    byDay.get(dayTextOf(localDayIn(getEventDate(item, now).getTime(), window.timeZone)))?.push(item);
+    const ms = getEventDate(item, now).getTime();
+    if (ms < starts[0] || ms > end) continue;
+    let low = 0;
+    let high = starts.length - 1;
+    while (low < high) {
+      const middle = (low + high + 1) >> 1;
+      if (starts[middle] <= ms) low = middle;
+      else high = middle - 1;
+    }
+    grouped[low].items.push(item);
   }
-  return days.map((day) => ({ day, items: byDay.get(day) as DisplayItem[] }));
+  return grouped;
 }
 
 /** What the day view lists: the window's one day, by start. */

@@ -6,6 +6,8 @@ import { NoAcademyView } from '@/components/gating/NoAcademyView';
 import { PendingAcademyView } from '@/components/gating/PendingAcademyView';
 import { PendingApprovalView } from '@/components/gating/PendingApprovalView';
 import { AcademyChooserTrigger } from '@/components/navigation/AcademyChooser';
+import { EnrollmentsTab } from '@/components/schedule/EnrollmentsTab';
+import { ScheduleTab } from '@/components/schedule/ScheduleTab';
 import { useCurrentAcademyRefresh } from '@/hooks/academies/useCurrentAcademyRefresh';
 import { useResponsiveLayout } from '@/hooks/navigation/useResponsiveLayout';
 import { analytics } from '@/lib/analytics';
@@ -13,12 +15,12 @@ import { useUserAcademyStatus } from '@/stores/profileRoles';
 import { useActiveAcademyId, useProfileStore } from '@/stores/profileStore';
 import { homeViewFor } from '@/utils/homeView';
 
-type ScheduleTab = 'cours' | 'inscriptions' | 'todo';
+type HomeTab = 'cours' | 'inscriptions' | 'todo';
 
 /**
  * The home screen: a draft academy, no academy or a membership not (or no longer) accepted
- * each have their own view; otherwise the schedule. The contents of the three schedule tabs
- * belong to their own features and take their place here as they land.
+ * each have their own view; otherwise the schedule, one's enrolments and the to-do list (the
+ * last belongs to its own feature and takes its place here when it lands).
  */
 function HomeScreen() {
   const { t } = useTranslation('classes');
@@ -27,7 +29,7 @@ function HomeScreen() {
   const academyIsDraft = useProfileStore((state) => state.user?.academy?.draft === true);
   const academyName = useProfileStore((state) => state.user?.academy?.name ?? '');
   const status = useUserAcademyStatus();
-  const [tab, setTab] = useState<ScheduleTab>('cours');
+  const [tab, setTab] = useState<HomeTab>('cours');
   const view = homeViewFor({ academyIsDraft, activeAcademyId, status });
   useCurrentAcademyRefresh({ waiting: view === 'pendingAcademy' || view === 'pendingApproval' });
 
@@ -52,7 +54,7 @@ function HomeScreen() {
             fullWidth
             value={tab}
             onChange={(value) => {
-              setTab(value as ScheduleTab);
+              setTab(value as HomeTab);
               analytics.track('agenda_tab_switched', { tab: value });
             }}
             data={[
@@ -62,6 +64,8 @@ function HomeScreen() {
             ]}
           />
         )}
+        {view === 'schedule' && tab === 'cours' && <ScheduleTab />}
+        {view === 'schedule' && tab === 'inscriptions' && <EnrollmentsTab />}
       </Stack>
     </Box>
   );
