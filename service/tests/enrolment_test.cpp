@@ -101,6 +101,16 @@ TEST(Enrolment, TwentyConcurrentJoinsFillExactlyTheCapacityAndRetriesAnswerTheSa
   auto left = send(s, "GET", class_path(id), members[in]);
   EXPECT_FALSE(left.json.at("data").at("is_enrolled").as_bool());
   EXPECT_EQ(left.json.at("data").at("enrollment_status"), json::value("canceled"));
+  for (const auto& st : left.json.at("data").at("students").as_array())
+    EXPECT_NE(st.at("id").as_int64(), members[in].id) << "who left is no student of the class";
+  // His history keeps the class, as canceled, whoever reads it.
+  auto history = send(
+      s, "GET", w.a.base + "/users/" + std::to_string(members[in].id) + "/classes?status=canceled",
+      w.main_owner);
+  ASSERT_EQ(history.status, 200) << history.body;
+  EXPECT_EQ(history.json.at("meta").at("total").as_int64(), 1);
+  EXPECT_EQ(history.json.at("data").as_array().at(0).at("enrollment_status"),
+            json::value("canceled"));
   EXPECT_EQ(send(s, "POST", class_path(id) + "/join", members[out]).status, 200);
   EXPECT_EQ(send(s, "POST", class_path(id) + "/join", members[in]).code(), "class_full");
   EXPECT_EQ(send(s, "POST", class_path(id) + "/leave", members[out]).status, 200);

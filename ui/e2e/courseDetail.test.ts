@@ -73,6 +73,7 @@ interface StoredClass {
   id: number;
   original_date: string;
   students: { id: number; enrollment_status: string }[];
+  student_classes: { user_id: number; status: string }[];
 }
 
 let academyId: number;
@@ -185,7 +186,10 @@ describe('the class detail', () => {
     await page.getByTestId('course-join').waitFor();
     const after = await storedClasses();
     expect(after).toHaveLength(1);
-    expect(after[0]!.students.find((s) => s.id === sami.id)?.enrollment_status).toBe('canceled');
+    expect(after[0]!.students).toEqual([]);
+    expect(after[0]!.student_classes.map((row) => [row.user_id, row.status])).toEqual([
+      [sami.id, 'canceled'],
+    ]);
     await context.close();
   }, 90_000);
 

@@ -710,10 +710,10 @@ RouteTable rule_routes(AppContext& ctx) {
                      Viewer v = viewer_of(s, c, caller);
                      auto o = class_json(s, c, v);
                      if (user != caller.user_id) {
-                       for (const auto& st : o["students"].as_array())
-                         if (st.at("id").as_int64() == user) {
-                           o["enrollment_status"] = st.at("enrollment_status");
-                           o["is_enrolled"] = st.at("enrollment_status").as_string() != "canceled";
+                       for (const auto& row : o["student_classes"].as_array())
+                         if (row.at("user_id").as_int64() == user) {
+                           o["enrollment_status"] = row.at("status");
+                           o["is_enrolled"] = row.at("status").as_string() != "canceled";
                          }
                      }
                      data.push_back(std::move(o));

@@ -1,5 +1,6 @@
 import { useQueryClient } from '@tanstack/react-query';
 import { useRouter } from '@tanstack/react-router';
+import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { subscriptionRefusal } from '@/components/course/courseRules';
 import { classKeys } from '@/hooks/classes/keys';
@@ -14,6 +15,7 @@ import {
 } from '@/hooks/classes/useClassMutations';
 import { showAlert } from '@/lib/alerts';
 import { toast } from '@/lib/toast';
+import { classesApi } from '@/services/classesApi';
 import type { Class } from '@/services/classTypes';
 import { useProfessorPickerStore } from '@/stores/pickerStores';
 
@@ -41,6 +43,7 @@ export function useCourseActions({ academyId, cls, occurrence, title, onStored }
   const reactivate = useReactivateClass(academyId);
   const update = useUpdateClass(academyId);
   const removeAssistant = useRemoveAssistantProfessor(academyId);
+  const [joining, setJoining] = useState(false);
   const refreshDetail = (classId: number) =>
     queryClient.invalidateQueries({ queryKey: classKeys.courseData(classId) });
 
@@ -62,12 +65,15 @@ export function useCourseActions({ academyId, cls, occurrence, title, onStored }
 
   const joinNow = async () => {
     let classId = cls?.id ?? null;
+    setJoining(true);
     try {
       if (classId === null) {
-        if (!occurrence) {
+        if (!occurrence || academyId === null) {
           toast.error(t('classItem.errors.missingInfo'));
           return;
         }
+        // One request stores the class and joins it, so a refused join leaves nothing stored.
+        await classesApi.joinRecurringClass(academyId, occurrence.ruleId, occurrence.start);
         try {
           const stored = await store.mutateAsync({ ruleId: occurrence.ruleId, classDate: occurrence.start });
           classId = stored.id;
@@ -75,12 +81,14 @@ export function useCourseActions({ academyId, cls, occurrence, title, onStored }
           toast.error(t('classItem.errors.createFailedTitle'), messageOf(error));
           return;
         }
+      } else {
+        await join.mutateAsync(classId);
       }
-      await join.mutateAsync(classId);
       toast.success(t('classItem.success.joined'));
     } catch (error) {
       joinFailed(error);
     } finally {
+      setJoining(false);
       if (classId !== null) {
         if (!cls) onStored(classId);
         await refreshDetail(classId);
@@ -204,6 +212,6 @@ export function useCourseActions({ academyId, cls, occurrence, title, onStored }
     askCancel,
     askReactivate,
     changeProfessor,
-    busy: join.isPending || store.isPending || leave.isPending,
+    busy: joining || leave.isPending,
   };
 }
