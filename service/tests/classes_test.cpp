@@ -128,14 +128,19 @@ TEST(Classes, ConcurrentJoinsNeverFillAClassBeyondItsCapacity) {
   EXPECT_EQ(c.json.at("data").at("participants_count").as_int64(), 2);
   EXPECT_EQ(c.json.at("data").at("students").as_array().size(), 2u);
 
-  // A place freed by leaving is taken again; the same member twice is refused.
+  // A place freed by leaving is taken again; the same member twice stays one place.
   const Person* in = nullptr;
   for (std::size_t i = 0; i < joiners.size(); ++i)
     if (answers[i].status == 200) in = joiners[i];
   ASSERT_NE(in, nullptr);
-  EXPECT_EQ(send(s, "POST", class_path(id) + "/join", *in).code(), "already_enrolled");
+  EXPECT_EQ(send(s, "POST", class_path(id) + "/join", *in).status, 200);
+  EXPECT_EQ(send(s, "GET", class_path(id), w.main_owner)
+                .json.at("data")
+                .at("participants_count")
+                .as_int64(),
+            2);
   EXPECT_EQ(send(s, "POST", class_path(id) + "/leave", *in).status, 200);
-  EXPECT_EQ(send(s, "POST", class_path(id) + "/leave", *in).code(), "not_enrolled");
+  EXPECT_EQ(send(s, "POST", class_path(id) + "/leave", w.loner).status, 404);
   EXPECT_EQ(send(s, "POST", class_path(id) + "/join", *in).status, 200);
 }
 
@@ -147,7 +152,12 @@ TEST(Classes, DeletingARuleRemovesOnlyItsClassesFromNowOnAndTellsTheirMembers) {
   const long long future = class_on(s, w, rule, "2027-01-08", w.main_owner);
   const long long later = class_on(s, w, rule, "2027-01-11", w.main_owner);
   const long long called_off = class_on(s, w, rule, "2027-01-13", w.main_owner);
-  ASSERT_EQ(send(s, "POST", class_path(past) + "/join", w.student).status, 200);
+  ASSERT_EQ(send(s, "POST",
+                 w.a.base + "/users/" + std::to_string(w.student.id) + "/classes/" +
+                     std::to_string(past) + "/join",
+                 w.professor)
+                .status,
+            200);
   for (long long id : {future, later, called_off})
     ASSERT_EQ(send(s, "POST", class_path(id) + "/join", w.student).status, 200);
   ASSERT_EQ(send(s, "POST", class_path(later) + "/join", w.main_owner).status, 200);

@@ -13,8 +13,12 @@ import { Route as appRouteRouteImport } from './(app)/route'
 import { Route as authRouteRouteImport } from './(auth)/route'
 import { Route as AddAssistantRouteImport } from './add-assistant'
 import { Route as AddressFormRouteImport } from './address-form'
+import { Route as AutoEnrollRouteImport } from './auto-enroll'
+import { Route as AutoEnrollSelectRouteImport } from './auto-enroll-select'
+import { Route as ClassEnrollSelectRouteImport } from './class-enroll-select'
 import { Route as ClassFormRouteImport } from './class-form'
 import { Route as ConditionFormRouteImport } from './condition-form'
+import { Route as CourseModalRouteImport } from './course-modal'
 import { Route as CreateAcademyRouteImport } from './create-academy'
 import { Route as EditClassRouteImport } from './edit-class'
 import { Route as EditProfileRouteImport } from './edit-profile'
@@ -50,6 +54,7 @@ import { Route as AddressSelectorIndexRouteImport } from './address-selector/ind
 import { Route as AddressSelectorManageRouteImport } from './address-selector/manage'
 import { Route as FederationLicensesIdRouteImport } from './federation-licenses/$id'
 import { Route as SportProfilesIdRouteImport } from './sport-profiles/$id'
+import { Route as UserClassesUserIdRouteImport } from './user-classes/$userId'
 import { Route as apptabsIndexRouteImport } from './(app)/(tabs)/index'
 import { Route as apptabsDesignRouteImport } from './(app)/(tabs)/design'
 import { Route as apptabsProfilRouteImport } from './(app)/(tabs)/profil'
@@ -85,6 +90,21 @@ const AddressFormRoute = AddressFormRouteImport.update({
   path: '/address-form',
   getParentRoute: () => rootRouteImport,
 } as any)
+const AutoEnrollRoute = AutoEnrollRouteImport.update({
+  id: '/auto-enroll',
+  path: '/auto-enroll',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const AutoEnrollSelectRoute = AutoEnrollSelectRouteImport.update({
+  id: '/auto-enroll-select',
+  path: '/auto-enroll-select',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const ClassEnrollSelectRoute = ClassEnrollSelectRouteImport.update({
+  id: '/class-enroll-select',
+  path: '/class-enroll-select',
+  getParentRoute: () => rootRouteImport,
+} as any)
 const ClassFormRoute = ClassFormRouteImport.update({
   id: '/class-form',
   path: '/class-form',
@@ -93,6 +113,11 @@ const ClassFormRoute = ClassFormRouteImport.update({
 const ConditionFormRoute = ConditionFormRouteImport.update({
   id: '/condition-form',
   path: '/condition-form',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const CourseModalRoute = CourseModalRouteImport.update({
+  id: '/course-modal',
+  path: '/course-modal',
   getParentRoute: () => rootRouteImport,
 } as any)
 const CreateAcademyRoute = CreateAcademyRouteImport.update({
@@ -271,6 +296,11 @@ const SportProfilesIdRoute = SportProfilesIdRouteImport.update({
   path: '/sport-profiles/$id',
   getParentRoute: () => rootRouteImport,
 } as any)
+const UserClassesUserIdRoute = UserClassesUserIdRouteImport.update({
+  id: '/user-classes/$userId',
+  path: '/user-classes/$userId',
+  getParentRoute: () => rootRouteImport,
+} as any)
 const apptabsIndexRoute = apptabsIndexRouteImport.update({
   id: '/(tabs)/',
   path: '/',
@@ -357,8 +387,12 @@ export interface FileRoutesByFullPath {
   '/': typeof apptabsIndexRoute
   '/add-assistant': typeof AddAssistantRoute
   '/address-form': typeof AddressFormRoute
+  '/auto-enroll': typeof AutoEnrollRoute
+  '/auto-enroll-select': typeof AutoEnrollSelectRoute
+  '/class-enroll-select': typeof ClassEnrollSelectRoute
   '/class-form': typeof ClassFormRoute
   '/condition-form': typeof ConditionFormRoute
+  '/course-modal': typeof CourseModalRoute
   '/create-academy': typeof CreateAcademyRoute
   '/edit-class': typeof EditClassRoute
   '/edit-profile': typeof EditProfileRoute
@@ -393,6 +427,7 @@ export interface FileRoutesByFullPath {
   '/address-selector/manage': typeof AddressSelectorManageRoute
   '/federation-licenses/$id': typeof FederationLicensesIdRoute
   '/sport-profiles/$id': typeof SportProfilesIdRoute
+  '/user-classes/$userId': typeof UserClassesUserIdRoute
   '/address-selector/': typeof AddressSelectorIndexRoute
   '/design': typeof apptabsDesignRoute
   '/profil': typeof apptabsProfilRoute
@@ -414,8 +449,12 @@ export interface FileRoutesByTo {
   '/': typeof apptabsIndexRoute
   '/add-assistant': typeof AddAssistantRoute
   '/address-form': typeof AddressFormRoute
+  '/auto-enroll': typeof AutoEnrollRoute
+  '/auto-enroll-select': typeof AutoEnrollSelectRoute
+  '/class-enroll-select': typeof ClassEnrollSelectRoute
   '/class-form': typeof ClassFormRoute
   '/condition-form': typeof ConditionFormRoute
+  '/course-modal': typeof CourseModalRoute
   '/create-academy': typeof CreateAcademyRoute
   '/edit-class': typeof EditClassRoute
   '/edit-profile': typeof EditProfileRoute
@@ -449,6 +488,7 @@ export interface FileRoutesByTo {
   '/address-selector/manage': typeof AddressSelectorManageRoute
   '/federation-licenses/$id': typeof FederationLicensesIdRoute
   '/sport-profiles/$id': typeof SportProfilesIdRoute
+  '/user-classes/$userId': typeof UserClassesUserIdRoute
   '/address-selector': typeof AddressSelectorIndexRoute
   '/design': typeof apptabsDesignRoute
   '/profil': typeof apptabsProfilRoute
@@ -472,8 +512,12 @@ export interface FileRoutesById {
   '/(auth)': typeof authRouteRouteWithChildren
   '/add-assistant': typeof AddAssistantRoute
   '/address-form': typeof AddressFormRoute
+  '/auto-enroll': typeof AutoEnrollRoute
+  '/auto-enroll-select': typeof AutoEnrollSelectRoute
+  '/class-enroll-select': typeof ClassEnrollSelectRoute
   '/class-form': typeof ClassFormRoute
   '/condition-form': typeof ConditionFormRoute
+  '/course-modal': typeof CourseModalRoute
   '/create-academy': typeof CreateAcademyRoute
   '/edit-class': typeof EditClassRoute
   '/edit-profile': typeof EditProfileRoute
@@ -508,6 +552,7 @@ export interface FileRoutesById {
   '/address-selector/manage': typeof AddressSelectorManageRoute
   '/federation-licenses/$id': typeof FederationLicensesIdRoute
   '/sport-profiles/$id': typeof SportProfilesIdRoute
+  '/user-classes/$userId': typeof UserClassesUserIdRoute
   '/address-selector/': typeof AddressSelectorIndexRoute
   '/(app)/(tabs)/design': typeof apptabsDesignRoute
   '/(app)/(tabs)/profil': typeof apptabsProfilRoute
@@ -532,8 +577,12 @@ export interface FileRouteTypes {
     | '/'
     | '/add-assistant'
     | '/address-form'
+    | '/auto-enroll'
+    | '/auto-enroll-select'
+    | '/class-enroll-select'
     | '/class-form'
     | '/condition-form'
+    | '/course-modal'
     | '/create-academy'
     | '/edit-class'
     | '/edit-profile'
@@ -568,6 +617,7 @@ export interface FileRouteTypes {
     | '/address-selector/manage'
     | '/federation-licenses/$id'
     | '/sport-profiles/$id'
+    | '/user-classes/$userId'
     | '/address-selector/'
     | '/design'
     | '/profil'
@@ -589,8 +639,12 @@ export interface FileRouteTypes {
     | '/'
     | '/add-assistant'
     | '/address-form'
+    | '/auto-enroll'
+    | '/auto-enroll-select'
+    | '/class-enroll-select'
     | '/class-form'
     | '/condition-form'
+    | '/course-modal'
     | '/create-academy'
     | '/edit-class'
     | '/edit-profile'
@@ -624,6 +678,7 @@ export interface FileRouteTypes {
     | '/address-selector/manage'
     | '/federation-licenses/$id'
     | '/sport-profiles/$id'
+    | '/user-classes/$userId'
     | '/address-selector'
     | '/design'
     | '/profil'
@@ -646,8 +701,12 @@ export interface FileRouteTypes {
     | '/(auth)'
     | '/add-assistant'
     | '/address-form'
+    | '/auto-enroll'
+    | '/auto-enroll-select'
+    | '/class-enroll-select'
     | '/class-form'
     | '/condition-form'
+    | '/course-modal'
     | '/create-academy'
     | '/edit-class'
     | '/edit-profile'
@@ -682,6 +741,7 @@ export interface FileRouteTypes {
     | '/address-selector/manage'
     | '/federation-licenses/$id'
     | '/sport-profiles/$id'
+    | '/user-classes/$userId'
     | '/address-selector/'
     | '/(app)/(tabs)/design'
     | '/(app)/(tabs)/profil'
@@ -706,8 +766,12 @@ export interface RootRouteChildren {
   authRouteRoute: typeof authRouteRouteWithChildren
   AddAssistantRoute: typeof AddAssistantRoute
   AddressFormRoute: typeof AddressFormRoute
+  AutoEnrollRoute: typeof AutoEnrollRoute
+  AutoEnrollSelectRoute: typeof AutoEnrollSelectRoute
+  ClassEnrollSelectRoute: typeof ClassEnrollSelectRoute
   ClassFormRoute: typeof ClassFormRoute
   ConditionFormRoute: typeof ConditionFormRoute
+  CourseModalRoute: typeof CourseModalRoute
   CreateAcademyRoute: typeof CreateAcademyRoute
   EditClassRoute: typeof EditClassRoute
   EditProfileRoute: typeof EditProfileRoute
@@ -729,6 +793,7 @@ export interface RootRouteChildren {
   AddressSelectorManageRoute: typeof AddressSelectorManageRoute
   FederationLicensesIdRoute: typeof FederationLicensesIdRoute
   SportProfilesIdRoute: typeof SportProfilesIdRoute
+  UserClassesUserIdRoute: typeof UserClassesUserIdRoute
   AddressSelectorIndexRoute: typeof AddressSelectorIndexRoute
 }
 
@@ -762,6 +827,27 @@ declare module '@tanstack/react-router' {
       preLoaderRoute: typeof AddressFormRouteImport
       parentRoute: typeof rootRouteImport
     }
+    '/auto-enroll': {
+      id: '/auto-enroll'
+      path: '/auto-enroll'
+      fullPath: '/auto-enroll'
+      preLoaderRoute: typeof AutoEnrollRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/auto-enroll-select': {
+      id: '/auto-enroll-select'
+      path: '/auto-enroll-select'
+      fullPath: '/auto-enroll-select'
+      preLoaderRoute: typeof AutoEnrollSelectRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/class-enroll-select': {
+      id: '/class-enroll-select'
+      path: '/class-enroll-select'
+      fullPath: '/class-enroll-select'
+      preLoaderRoute: typeof ClassEnrollSelectRouteImport
+      parentRoute: typeof rootRouteImport
+    }
     '/class-form': {
       id: '/class-form'
       path: '/class-form'
@@ -774,6 +860,13 @@ declare module '@tanstack/react-router' {
       path: '/condition-form'
       fullPath: '/condition-form'
       preLoaderRoute: typeof ConditionFormRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/course-modal': {
+      id: '/course-modal'
+      path: '/course-modal'
+      fullPath: '/course-modal'
+      preLoaderRoute: typeof CourseModalRouteImport
       parentRoute: typeof rootRouteImport
     }
     '/create-academy': {
@@ -1021,6 +1114,13 @@ declare module '@tanstack/react-router' {
       preLoaderRoute: typeof SportProfilesIdRouteImport
       parentRoute: typeof rootRouteImport
     }
+    '/user-classes/$userId': {
+      id: '/user-classes/$userId'
+      path: '/user-classes/$userId'
+      fullPath: '/user-classes/$userId'
+      preLoaderRoute: typeof UserClassesUserIdRouteImport
+      parentRoute: typeof rootRouteImport
+    }
     '/(app)/(tabs)/': {
       id: '/(app)/(tabs)/'
       path: '/'
@@ -1229,8 +1329,12 @@ const rootRouteChildren: RootRouteChildren = {
   authRouteRoute: authRouteRouteWithChildren,
   AddAssistantRoute: AddAssistantRoute,
   AddressFormRoute: AddressFormRoute,
+  AutoEnrollRoute: AutoEnrollRoute,
+  AutoEnrollSelectRoute: AutoEnrollSelectRoute,
+  ClassEnrollSelectRoute: ClassEnrollSelectRoute,
   ClassFormRoute: ClassFormRoute,
   ConditionFormRoute: ConditionFormRoute,
+  CourseModalRoute: CourseModalRoute,
   CreateAcademyRoute: CreateAcademyRoute,
   EditClassRoute: EditClassRoute,
   EditProfileRoute: EditProfileRoute,
@@ -1252,6 +1356,7 @@ const rootRouteChildren: RootRouteChildren = {
   AddressSelectorManageRoute: AddressSelectorManageRoute,
   FederationLicensesIdRoute: FederationLicensesIdRoute,
   SportProfilesIdRoute: SportProfilesIdRoute,
+  UserClassesUserIdRoute: UserClassesUserIdRoute,
   AddressSelectorIndexRoute: AddressSelectorIndexRoute,
 }
 export const routeTree = rootRouteImport

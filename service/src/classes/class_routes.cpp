@@ -19,6 +19,7 @@ namespace {
 using tenancy::path_id;
 
 constexpr std::size_t kMaxNoteChars = 500;
+constexpr std::int64_t kMaxWindowDays = 45;
 
 enum class Need { member, teaching };
 
@@ -368,6 +369,11 @@ RouteTable class_routes(AppContext& ctx) {
                  if (auto v = req.q("rated_filter");
                      v && !v->empty() && *v != "all" && *v != "rated" && *v != "unrated")
                    bad("rated_filter");
+                 // The schedule asks for a day, a week or a month with a week either side;
+                 // anything wider is a client asking for the whole timetable at once.
+                 if (from && to && *to < *from) bad("end_date");
+                 if (from && to && *to - *from > kMaxWindowDays * 24 * 3600)
+                   err.fields["end_date"].push_back({"window_too_long", {}});
                  if (!err.fields.empty()) throw err;
                  const Caller caller = req.user();
                  return Response::data(ctx.db->read([&](soci::session& s) {
@@ -447,6 +453,8 @@ RouteTable class_routes(AppContext& ctx) {
                    if (!tenancy::is_member(s, c.academy_id, caller) ||
                        !member_of(s, c.academy_id, caller.user_id))
                      throw ApiError(403, "forbidden");
+                   require_not_past(c);
+                   require_coverage(s, c, caller);
                    enrol(s, c, caller.user_id);
                  });
                  return Response::data(nullptr);
@@ -458,14 +466,7 @@ RouteTable class_routes(AppContext& ctx) {
                  b.done();
                  const Caller caller = req.user();
                  ctx.db->write([&](soci::session& s) {
-                   load(s, class_id, caller, Need::member);
-                   storage::Query q(s,
-                                    "DELETE FROM class_enrolments WHERE class_id = :c AND user_id "
-                                    "= :u RETURNING id");
-                   q.bind("c", class_id).bind("u", caller.user_id);
-                   if (!q.next()) throw ApiError(404, "not_enrolled");
-                   while (q.next()) {
-                   }
+                   leave(s, load(s, class_id, caller, Need::member), caller.user_id);
                  });
                  return Response::data(nullptr);
                }});

@@ -287,7 +287,8 @@ json::object class_json(soci::session& s, const ClassRecord& c, const Viewer& vi
       st["email"] = q.str("email");
       st["condition"] = nullptr;
     }
-    students.push_back(std::move(st));
+    // Who left is no student of the class any more; his row stays in `student_classes`.
+    if (status != "canceled") students.push_back(std::move(st));
     rows.push_back(json::object{
         {"id", q.i64("enrolment_id")}, {"class_id", c.id}, {"user_id", user}, {"status", status}});
   }

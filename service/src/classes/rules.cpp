@@ -567,7 +567,11 @@ RouteTable rule_routes(AppContext& ctx) {
                    const Rule rule = require_rule(s, academy_id, rule_id);
                    const std::string when =
                        date && !date->empty() ? *date : next_occurrence(s, rule);
-                   enrol(s, class_of_occurrence(s, rule, when).first, caller.user_id);
+                   // Refused joins roll back the class stored for them as well.
+                   const ClassRecord c = class_of_occurrence(s, rule, when).first;
+                   require_not_past(c);
+                   require_coverage(s, c, caller);
+                   enrol(s, c, caller.user_id);
                  });
                  return Response::data(nullptr);
                }});
@@ -648,7 +652,7 @@ RouteTable rule_routes(AppContext& ctx) {
                    tenancy::require_academy_staff(s, academy_id, req.user());
                    auto c = find_class(s, class_id);
                    if (!c || c->academy_id != academy_id) throw ApiError(404, "class_not_found");
-                   if (!member_of(s, academy_id, user)) throw ApiError(404, "member_not_found");
+                   require_enrollable(s, academy_id, user);
                    enrol(s, *c, user);
                  });
                  return Response::data(nullptr);
@@ -706,10 +710,10 @@ RouteTable rule_routes(AppContext& ctx) {
                      Viewer v = viewer_of(s, c, caller);
                      auto o = class_json(s, c, v);
                      if (user != caller.user_id) {
-                       for (const auto& st : o["students"].as_array())
-                         if (st.at("id").as_int64() == user) {
-                           o["enrollment_status"] = st.at("enrollment_status");
-                           o["is_enrolled"] = st.at("enrollment_status").as_string() != "canceled";
+                       for (const auto& row : o["student_classes"].as_array())
+                         if (row.at("user_id").as_int64() == user) {
+                           o["enrollment_status"] = row.at("status");
+                           o["is_enrolled"] = row.at("status").as_string() != "canceled";
                          }
                      }
                      data.push_back(std::move(o));

@@ -134,13 +134,59 @@ void enrol(soci::session& s, const ClassRecord& c, std::int64_t user) {
   if (c.status == "canceled") throw ApiError(409, "class_canceled");
   storage::Query q(s, "SELECT status FROM class_enrolments WHERE class_id = :c AND user_id = :u");
   q.bind("c", c.id).bind("u", user);
-  if (q.next()) throw ApiError(409, "already_enrolled");
+  std::optional<std::string> current;
+  if (q.next()) current = q.str("status");
+  while (q.next()) {
+  }
+  if (current && *current != "canceled") return;
   if (c.max_capacity && participants(s, c.id) >= *c.max_capacity) throw ApiError(409, "class_full");
   const std::int64_t now = now_s();
+  if (current) {
+    storage::Query up(s,
+                      "UPDATE class_enrolments SET status = 'booked', updated_at = :t WHERE "
+                      "class_id = :c AND user_id = :u");
+    up.bind("t", now).bind("c", c.id).bind("u", user).run();
+    return;
+  }
   storage::Query ins(s,
                      "INSERT INTO class_enrolments (class_id, user_id, status, created_at, "
                      "updated_at) VALUES (:c, :u, 'booked', :t, :t2)");
   ins.bind("c", c.id).bind("u", user).bind("t", now).bind("t2", now).run();
+}
+
+void leave(soci::session& s, const ClassRecord& c, std::int64_t user) {
+  storage::Query q(s, "SELECT status FROM class_enrolments WHERE class_id = :c AND user_id = :u");
+  q.bind("c", c.id).bind("u", user);
+  if (!q.next()) throw ApiError(404, "not_enrolled");
+  const std::string status = q.str("status");
+  while (q.next()) {
+  }
+  if (status == "canceled") return;
+  if (status != "booked" && status != "trial") throw ApiError(409, "attendance_recorded");
+  storage::Query up(s,
+                    "UPDATE class_enrolments SET status = 'canceled', updated_at = :t WHERE "
+                    "class_id = :c AND user_id = :u");
+  up.bind("t", now_s()).bind("c", c.id).bind("u", user).run();
+}
+
+void require_not_past(const ClassRecord& c) {
+  if (c.start() + c.duration_min * 60 < now_s()) throw ApiError(409, "class_past");
+}
+
+void require_coverage(soci::session& s, const ClassRecord& c, const Caller& caller) {
+  if (c.need_subscription && !teaching_viewer(s, c, caller))
+    throw ApiError(403, "subscription_required");
+}
+
+void require_enrollable(soci::session& s, std::int64_t academy_id, std::int64_t user) {
+  storage::Query q(s, "SELECT status FROM user_roles WHERE academy_id = :a AND user_id = :u");
+  q.bind("a", academy_id).bind("u", user);
+  std::string status;
+  if (q.next()) status = q.str("status");
+  while (q.next()) {
+  }
+  if (status == "blocked") throw ApiError(409, "member_blocked");
+  if (status != "validated" && status != "owner_managed") throw ApiError(404, "member_not_found");
 }
 
 void notify_enrolled(AppContext& ctx, soci::session& s, const ClassRecord& c,

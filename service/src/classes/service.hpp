@@ -27,9 +27,28 @@ std::pair<ClassRecord, bool> class_of_occurrence(soci::session& s, const Rule& r
 // The rule's next class from now on (for joining a rule without a date).
 std::string next_occurrence(soci::session& s, const Rule& rule);
 
-// Enrols `user` as booked: 409 class_canceled, already_enrolled, or class_full (the capacity is
-// checked inside the caller's transaction, so concurrent joins never overfill a class).
+// Enrols `user` as booked: 409 class_canceled or class_full (the capacity is
+// checked inside the caller's transaction, so concurrent joins never overfill a class). A member
+// already booked is left as he is, so a retried join answers as the first one did; a canceled
+// enrolment is booked again while places remain.
 void enrol(soci::session& s, const ClassRecord& c, std::int64_t user);
+
+// Takes `user` out of the class by marking his enrolment canceled, which keeps his history and
+// lets a retried leave answer as the first one did. 404 not_enrolled when he never was in it,
+// 409 attendance_recorded once his presence has been marked.
+void leave(soci::session& s, const ClassRecord& c, std::int64_t user);
+
+// Members join a class until it ends (409 class_past); the teaching team may still enrol
+// someone afterwards to keep the record of who came.
+void require_not_past(const ClassRecord& c);
+
+// A class that needs a subscription admits only its teaching team and the academy's managers
+// until subscriptions exist: 403 subscription_required for anyone else.
+void require_coverage(soci::session& s, const ClassRecord& c, const Caller& caller);
+
+// The member's standing in the academy for being enrolled by the teaching team: 404
+// member_not_found for strangers and pending requests, 409 member_blocked for blocked members.
+void require_enrollable(soci::session& s, std::int64_t academy_id, std::int64_t user);
 
 // Whether `user` is a validated (or owner-managed) member of the academy.
 bool member_of(soci::session& s, std::int64_t academy_id, std::int64_t user);

@@ -1,5 +1,6 @@
 import { ActionIcon, Avatar, Badge, Group, Paper, Stack, Text, Tooltip, UnstyledButton } from '@mantine/core';
 import { useTranslation } from 'react-i18next';
+import { AutoEnrollButton } from '@/components/course/AutoEnrollButton';
 import { Icon } from '@/components/Icon';
 import type { RecurrenceRule } from '@/services/classTypes';
 import { ruleProfessorName } from '@/utils/recurrence/ruleOrder';
@@ -46,6 +47,7 @@ export function RuleCard({ rule, actions }: { rule: RecurrenceRule; actions: Rul
             </Text>
           </UnstyledButton>
           <Group gap={4} wrap="nowrap">
+            <AutoEnrollButton rule={rule} />
             <Tooltip label={t('owner:recurrenceRuleCard.actions.edit')}>
               <ActionIcon
                 variant="subtle"

@@ -1,6 +1,7 @@
 import { ActionIcon, Group, Table, Text, UnstyledButton } from '@mantine/core';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
+import { AutoEnrollButton } from '@/components/course/AutoEnrollButton';
 import { Icon } from '@/components/Icon';
 import { useRuleTexts, type RuleActions } from '@/components/classes/RuleCard';
 import type { RecurrenceRule } from '@/services/classTypes';
@@ -73,6 +74,7 @@ export function RulesTable({ rules, actions }: { rules: readonly RecurrenceRule[
             <Table.Td>{texts.status(rule)}</Table.Td>
             <Table.Td>
               <Group gap={2} wrap="nowrap">
+                <AutoEnrollButton rule={rule} />
                 <ActionIcon
                   variant="subtle"
                   aria-label={t('owner:recurrenceRuleCard.actions.edit')}

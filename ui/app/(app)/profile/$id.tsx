@@ -34,7 +34,7 @@ export const Route = createFileRoute('/(app)/profile/$id')({
 
 /** A member as the people who run his academy see him, opened from any list. */
 function MemberProfile() {
-  const { t } = useTranslation(['profile', 'common']);
+  const { t } = useTranslation(['profile', 'common', 'classes']);
   const { id } = Route.useParams();
   const userId = Number(id);
   const member = useMember(Number.isInteger(userId) && userId > 0 ? userId : null);
@@ -227,6 +227,23 @@ function MemberProfile() {
               {t(`userProfile.contactButtons.${link.key}`)}
             </Button>
           ))}
+        </Group>
+      )}
+      {isManager && (
+        <Group>
+          <Button
+            variant="light"
+            size="xs"
+            onClick={() =>
+              void router.navigate({
+                to: '/user-classes/$userId',
+                params: { userId: String(user.id) },
+              } as never)
+            }
+            data-testid="member-classes"
+          >
+            {t('classes:userClasses.open')}
+          </Button>
         </Group>
       )}
       <SportRecordRows
