@@ -21,6 +21,7 @@ import { Route as EditProfileRouteImport } from './edit-profile'
 import { Route as FederationLicenseFormRouteImport } from './federation-license-form'
 import { Route as GooglePlacesSearchRouteImport } from './google-places-search'
 import { Route as GraduationFormRouteImport } from './graduation-form'
+import { Route as GraduationPathFormRouteImport } from './graduation-path-form'
 import { Route as ImageCropperRouteImport } from './image-cropper'
 import { Route as JoinAcademyRouteImport } from './join-academy'
 import { Route as MfaDisableRouteImport } from './mfa-disable'
@@ -35,6 +36,7 @@ import { Route as UserSelectorRouteImport } from './user-selector'
 import { Route as WeightInfoRouteImport } from './weight-info'
 import { Route as appAcademyMembersRouteImport } from './(app)/academy-members'
 import { Route as appOwnerRouteRouteImport } from './(app)/owner/route'
+import { Route as appStudentProgressRouteImport } from './(app)/student-progress'
 import { Route as authConfirmEmailUpdateRouteImport } from './(auth)/confirm-email-update'
 import { Route as authForgotPasswordRouteImport } from './(auth)/forgot-password'
 import { Route as authLoginRouteImport } from './(auth)/login'
@@ -63,6 +65,9 @@ import { Route as appUsersIdRouteImport } from './(app)/users/$id'
 import { Route as appOwnerAddressesIndexRouteImport } from './(app)/owner/addresses/index'
 import { Route as appOwnerAddressesIdRouteImport } from './(app)/owner/addresses/$id'
 import { Route as appOwnerClassesIndexRouteImport } from './(app)/owner/classes/index'
+import { Route as appOwnerGraduationPathsIndexRouteImport } from './(app)/owner/graduation-paths/index'
+import { Route as appOwnerGraduationPathsIdRouteImport } from './(app)/owner/graduation-paths/$id'
+import { Route as appOwnerGraduationPathsAnalyticsRouteImport } from './(app)/owner/graduation-paths/analytics'
 import { Route as appOwnerClassesIdIndexRouteImport } from './(app)/owner/classes/$id/index'
 import { Route as appOwnerClassesIdEditRouteImport } from './(app)/owner/classes/$id/edit'
 import { Route as appOwnerRecurrenceIdOccurrencesRouteImport } from './(app)/owner/recurrence/$id/occurrences'
@@ -123,6 +128,11 @@ const GooglePlacesSearchRoute = GooglePlacesSearchRouteImport.update({
 const GraduationFormRoute = GraduationFormRouteImport.update({
   id: '/graduation-form',
   path: '/graduation-form',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const GraduationPathFormRoute = GraduationPathFormRouteImport.update({
+  id: '/graduation-path-form',
+  path: '/graduation-path-form',
   getParentRoute: () => rootRouteImport,
 } as any)
 const ImageCropperRoute = ImageCropperRouteImport.update({
@@ -193,6 +203,11 @@ const appAcademyMembersRoute = appAcademyMembersRouteImport.update({
 const appOwnerRouteRoute = appOwnerRouteRouteImport.update({
   id: '/owner',
   path: '/owner',
+  getParentRoute: () => appRouteRoute,
+} as any)
+const appStudentProgressRoute = appStudentProgressRouteImport.update({
+  id: '/student-progress',
+  path: '/student-progress',
   getParentRoute: () => appRouteRoute,
 } as any)
 const authConfirmEmailUpdateRoute = authConfirmEmailUpdateRouteImport.update({
@@ -336,6 +351,24 @@ const appOwnerClassesIndexRoute = appOwnerClassesIndexRouteImport.update({
   path: '/classes/',
   getParentRoute: () => appOwnerRouteRoute,
 } as any)
+const appOwnerGraduationPathsIndexRoute =
+  appOwnerGraduationPathsIndexRouteImport.update({
+    id: '/graduation-paths/',
+    path: '/graduation-paths/',
+    getParentRoute: () => appOwnerRouteRoute,
+  } as any)
+const appOwnerGraduationPathsIdRoute =
+  appOwnerGraduationPathsIdRouteImport.update({
+    id: '/graduation-paths/$id',
+    path: '/graduation-paths/$id',
+    getParentRoute: () => appOwnerRouteRoute,
+  } as any)
+const appOwnerGraduationPathsAnalyticsRoute =
+  appOwnerGraduationPathsAnalyticsRouteImport.update({
+    id: '/graduation-paths/analytics',
+    path: '/graduation-paths/analytics',
+    getParentRoute: () => appOwnerRouteRoute,
+  } as any)
 const appOwnerClassesIdIndexRoute = appOwnerClassesIdIndexRouteImport.update({
   id: '/classes/$id/',
   path: '/classes/$id/',
@@ -365,6 +398,7 @@ export interface FileRoutesByFullPath {
   '/federation-license-form': typeof FederationLicenseFormRoute
   '/google-places-search': typeof GooglePlacesSearchRoute
   '/graduation-form': typeof GraduationFormRoute
+  '/graduation-path-form': typeof GraduationPathFormRoute
   '/image-cropper': typeof ImageCropperRoute
   '/join-academy': typeof JoinAcademyRoute
   '/mfa-disable': typeof MfaDisableRoute
@@ -379,6 +413,7 @@ export interface FileRoutesByFullPath {
   '/weight-info': typeof WeightInfoRoute
   '/owner': typeof appOwnerRouteRouteWithChildren
   '/academy-members': typeof appAcademyMembersRoute
+  '/student-progress': typeof appStudentProgressRoute
   '/confirm-email-update': typeof authConfirmEmailUpdateRoute
   '/forgot-password': typeof authForgotPasswordRoute
   '/login': typeof authLoginRoute
@@ -404,8 +439,11 @@ export interface FileRoutesByFullPath {
   '/users/$id': typeof appUsersIdRoute
   '/owner/': typeof appOwnerIndexRoute
   '/owner/addresses/$id': typeof appOwnerAddressesIdRoute
+  '/owner/graduation-paths/$id': typeof appOwnerGraduationPathsIdRoute
+  '/owner/graduation-paths/analytics': typeof appOwnerGraduationPathsAnalyticsRoute
   '/owner/addresses/': typeof appOwnerAddressesIndexRoute
   '/owner/classes/': typeof appOwnerClassesIndexRoute
+  '/owner/graduation-paths/': typeof appOwnerGraduationPathsIndexRoute
   '/owner/classes/$id/edit': typeof appOwnerClassesIdEditRoute
   '/owner/recurrence/$id/occurrences': typeof appOwnerRecurrenceIdOccurrencesRoute
   '/owner/classes/$id/': typeof appOwnerClassesIdIndexRoute
@@ -422,6 +460,7 @@ export interface FileRoutesByTo {
   '/federation-license-form': typeof FederationLicenseFormRoute
   '/google-places-search': typeof GooglePlacesSearchRoute
   '/graduation-form': typeof GraduationFormRoute
+  '/graduation-path-form': typeof GraduationPathFormRoute
   '/image-cropper': typeof ImageCropperRoute
   '/join-academy': typeof JoinAcademyRoute
   '/mfa-disable': typeof MfaDisableRoute
@@ -435,6 +474,7 @@ export interface FileRoutesByTo {
   '/user-selector': typeof UserSelectorRoute
   '/weight-info': typeof WeightInfoRoute
   '/academy-members': typeof appAcademyMembersRoute
+  '/student-progress': typeof appStudentProgressRoute
   '/confirm-email-update': typeof authConfirmEmailUpdateRoute
   '/forgot-password': typeof authForgotPasswordRoute
   '/login': typeof authLoginRoute
@@ -460,8 +500,11 @@ export interface FileRoutesByTo {
   '/users/$id': typeof appUsersIdRoute
   '/owner': typeof appOwnerIndexRoute
   '/owner/addresses/$id': typeof appOwnerAddressesIdRoute
+  '/owner/graduation-paths/$id': typeof appOwnerGraduationPathsIdRoute
+  '/owner/graduation-paths/analytics': typeof appOwnerGraduationPathsAnalyticsRoute
   '/owner/addresses': typeof appOwnerAddressesIndexRoute
   '/owner/classes': typeof appOwnerClassesIndexRoute
+  '/owner/graduation-paths': typeof appOwnerGraduationPathsIndexRoute
   '/owner/classes/$id/edit': typeof appOwnerClassesIdEditRoute
   '/owner/recurrence/$id/occurrences': typeof appOwnerRecurrenceIdOccurrencesRoute
   '/owner/classes/$id': typeof appOwnerClassesIdIndexRoute
@@ -480,6 +523,7 @@ export interface FileRoutesById {
   '/federation-license-form': typeof FederationLicenseFormRoute
   '/google-places-search': typeof GooglePlacesSearchRoute
   '/graduation-form': typeof GraduationFormRoute
+  '/graduation-path-form': typeof GraduationPathFormRoute
   '/image-cropper': typeof ImageCropperRoute
   '/join-academy': typeof JoinAcademyRoute
   '/mfa-disable': typeof MfaDisableRoute
@@ -494,6 +538,7 @@ export interface FileRoutesById {
   '/weight-info': typeof WeightInfoRoute
   '/(app)/owner': typeof appOwnerRouteRouteWithChildren
   '/(app)/academy-members': typeof appAcademyMembersRoute
+  '/(app)/student-progress': typeof appStudentProgressRoute
   '/(auth)/confirm-email-update': typeof authConfirmEmailUpdateRoute
   '/(auth)/forgot-password': typeof authForgotPasswordRoute
   '/(auth)/login': typeof authLoginRoute
@@ -520,8 +565,11 @@ export interface FileRoutesById {
   '/(app)/(tabs)/': typeof apptabsIndexRoute
   '/(app)/owner/': typeof appOwnerIndexRoute
   '/(app)/owner/addresses/$id': typeof appOwnerAddressesIdRoute
+  '/(app)/owner/graduation-paths/$id': typeof appOwnerGraduationPathsIdRoute
+  '/(app)/owner/graduation-paths/analytics': typeof appOwnerGraduationPathsAnalyticsRoute
   '/(app)/owner/addresses/': typeof appOwnerAddressesIndexRoute
   '/(app)/owner/classes/': typeof appOwnerClassesIndexRoute
+  '/(app)/owner/graduation-paths/': typeof appOwnerGraduationPathsIndexRoute
   '/(app)/owner/classes/$id/edit': typeof appOwnerClassesIdEditRoute
   '/(app)/owner/recurrence/$id/occurrences': typeof appOwnerRecurrenceIdOccurrencesRoute
   '/(app)/owner/classes/$id/': typeof appOwnerClassesIdIndexRoute
@@ -540,6 +588,7 @@ export interface FileRouteTypes {
     | '/federation-license-form'
     | '/google-places-search'
     | '/graduation-form'
+    | '/graduation-path-form'
     | '/image-cropper'
     | '/join-academy'
     | '/mfa-disable'
@@ -554,6 +603,7 @@ export interface FileRouteTypes {
     | '/weight-info'
     | '/owner'
     | '/academy-members'
+    | '/student-progress'
     | '/confirm-email-update'
     | '/forgot-password'
     | '/login'
@@ -579,8 +629,11 @@ export interface FileRouteTypes {
     | '/users/$id'
     | '/owner/'
     | '/owner/addresses/$id'
+    | '/owner/graduation-paths/$id'
+    | '/owner/graduation-paths/analytics'
     | '/owner/addresses/'
     | '/owner/classes/'
+    | '/owner/graduation-paths/'
     | '/owner/classes/$id/edit'
     | '/owner/recurrence/$id/occurrences'
     | '/owner/classes/$id/'
@@ -597,6 +650,7 @@ export interface FileRouteTypes {
     | '/federation-license-form'
     | '/google-places-search'
     | '/graduation-form'
+    | '/graduation-path-form'
     | '/image-cropper'
     | '/join-academy'
     | '/mfa-disable'
@@ -610,6 +664,7 @@ export interface FileRouteTypes {
     | '/user-selector'
     | '/weight-info'
     | '/academy-members'
+    | '/student-progress'
     | '/confirm-email-update'
     | '/forgot-password'
     | '/login'
@@ -635,8 +690,11 @@ export interface FileRouteTypes {
     | '/users/$id'
     | '/owner'
     | '/owner/addresses/$id'
+    | '/owner/graduation-paths/$id'
+    | '/owner/graduation-paths/analytics'
     | '/owner/addresses'
     | '/owner/classes'
+    | '/owner/graduation-paths'
     | '/owner/classes/$id/edit'
     | '/owner/recurrence/$id/occurrences'
     | '/owner/classes/$id'
@@ -654,6 +712,7 @@ export interface FileRouteTypes {
     | '/federation-license-form'
     | '/google-places-search'
     | '/graduation-form'
+    | '/graduation-path-form'
     | '/image-cropper'
     | '/join-academy'
     | '/mfa-disable'
@@ -668,6 +727,7 @@ export interface FileRouteTypes {
     | '/weight-info'
     | '/(app)/owner'
     | '/(app)/academy-members'
+    | '/(app)/student-progress'
     | '/(auth)/confirm-email-update'
     | '/(auth)/forgot-password'
     | '/(auth)/login'
@@ -694,8 +754,11 @@ export interface FileRouteTypes {
     | '/(app)/(tabs)/'
     | '/(app)/owner/'
     | '/(app)/owner/addresses/$id'
+    | '/(app)/owner/graduation-paths/$id'
+    | '/(app)/owner/graduation-paths/analytics'
     | '/(app)/owner/addresses/'
     | '/(app)/owner/classes/'
+    | '/(app)/owner/graduation-paths/'
     | '/(app)/owner/classes/$id/edit'
     | '/(app)/owner/recurrence/$id/occurrences'
     | '/(app)/owner/classes/$id/'
@@ -714,6 +777,7 @@ export interface RootRouteChildren {
   FederationLicenseFormRoute: typeof FederationLicenseFormRoute
   GooglePlacesSearchRoute: typeof GooglePlacesSearchRoute
   GraduationFormRoute: typeof GraduationFormRoute
+  GraduationPathFormRoute: typeof GraduationPathFormRoute
   ImageCropperRoute: typeof ImageCropperRoute
   JoinAcademyRoute: typeof JoinAcademyRoute
   MfaDisableRoute: typeof MfaDisableRoute
@@ -818,6 +882,13 @@ declare module '@tanstack/react-router' {
       preLoaderRoute: typeof GraduationFormRouteImport
       parentRoute: typeof rootRouteImport
     }
+    '/graduation-path-form': {
+      id: '/graduation-path-form'
+      path: '/graduation-path-form'
+      fullPath: '/graduation-path-form'
+      preLoaderRoute: typeof GraduationPathFormRouteImport
+      parentRoute: typeof rootRouteImport
+    }
     '/image-cropper': {
       id: '/image-cropper'
       path: '/image-cropper'
@@ -914,6 +985,13 @@ declare module '@tanstack/react-router' {
       path: '/owner'
       fullPath: '/owner'
       preLoaderRoute: typeof appOwnerRouteRouteImport
+      parentRoute: typeof appRouteRoute
+    }
+    '/(app)/student-progress': {
+      id: '/(app)/student-progress'
+      path: '/student-progress'
+      fullPath: '/student-progress'
+      preLoaderRoute: typeof appStudentProgressRouteImport
       parentRoute: typeof appRouteRoute
     }
     '/(auth)/confirm-email-update': {
@@ -1112,6 +1190,27 @@ declare module '@tanstack/react-router' {
       preLoaderRoute: typeof appOwnerClassesIndexRouteImport
       parentRoute: typeof appOwnerRouteRoute
     }
+    '/(app)/owner/graduation-paths/': {
+      id: '/(app)/owner/graduation-paths/'
+      path: '/graduation-paths'
+      fullPath: '/owner/graduation-paths/'
+      preLoaderRoute: typeof appOwnerGraduationPathsIndexRouteImport
+      parentRoute: typeof appOwnerRouteRoute
+    }
+    '/(app)/owner/graduation-paths/$id': {
+      id: '/(app)/owner/graduation-paths/$id'
+      path: '/graduation-paths/$id'
+      fullPath: '/owner/graduation-paths/$id'
+      preLoaderRoute: typeof appOwnerGraduationPathsIdRouteImport
+      parentRoute: typeof appOwnerRouteRoute
+    }
+    '/(app)/owner/graduation-paths/analytics': {
+      id: '/(app)/owner/graduation-paths/analytics'
+      path: '/graduation-paths/analytics'
+      fullPath: '/owner/graduation-paths/analytics'
+      preLoaderRoute: typeof appOwnerGraduationPathsAnalyticsRouteImport
+      parentRoute: typeof appOwnerRouteRoute
+    }
     '/(app)/owner/classes/$id/': {
       id: '/(app)/owner/classes/$id/'
       path: '/classes/$id'
@@ -1143,8 +1242,11 @@ interface appOwnerRouteRouteChildren {
   appOwnerUsersRoute: typeof appOwnerUsersRoute
   appOwnerIndexRoute: typeof appOwnerIndexRoute
   appOwnerAddressesIdRoute: typeof appOwnerAddressesIdRoute
+  appOwnerGraduationPathsIdRoute: typeof appOwnerGraduationPathsIdRoute
+  appOwnerGraduationPathsAnalyticsRoute: typeof appOwnerGraduationPathsAnalyticsRoute
   appOwnerAddressesIndexRoute: typeof appOwnerAddressesIndexRoute
   appOwnerClassesIndexRoute: typeof appOwnerClassesIndexRoute
+  appOwnerGraduationPathsIndexRoute: typeof appOwnerGraduationPathsIndexRoute
   appOwnerClassesIdEditRoute: typeof appOwnerClassesIdEditRoute
   appOwnerRecurrenceIdOccurrencesRoute: typeof appOwnerRecurrenceIdOccurrencesRoute
   appOwnerClassesIdIndexRoute: typeof appOwnerClassesIdIndexRoute
@@ -1157,8 +1259,11 @@ const appOwnerRouteRouteChildren: appOwnerRouteRouteChildren = {
   appOwnerUsersRoute: appOwnerUsersRoute,
   appOwnerIndexRoute: appOwnerIndexRoute,
   appOwnerAddressesIdRoute: appOwnerAddressesIdRoute,
+  appOwnerGraduationPathsIdRoute: appOwnerGraduationPathsIdRoute,
+  appOwnerGraduationPathsAnalyticsRoute: appOwnerGraduationPathsAnalyticsRoute,
   appOwnerAddressesIndexRoute: appOwnerAddressesIndexRoute,
   appOwnerClassesIndexRoute: appOwnerClassesIndexRoute,
+  appOwnerGraduationPathsIndexRoute: appOwnerGraduationPathsIndexRoute,
   appOwnerClassesIdEditRoute: appOwnerClassesIdEditRoute,
   appOwnerRecurrenceIdOccurrencesRoute: appOwnerRecurrenceIdOccurrencesRoute,
   appOwnerClassesIdIndexRoute: appOwnerClassesIdIndexRoute,
@@ -1171,6 +1276,7 @@ const appOwnerRouteRouteWithChildren = appOwnerRouteRoute._addFileChildren(
 interface appRouteRouteChildren {
   appOwnerRouteRoute: typeof appOwnerRouteRouteWithChildren
   appAcademyMembersRoute: typeof appAcademyMembersRoute
+  appStudentProgressRoute: typeof appStudentProgressRoute
   apptabsDesignRoute: typeof apptabsDesignRoute
   apptabsProfilRoute: typeof apptabsProfilRoute
   appProfileIdRoute: typeof appProfileIdRoute
@@ -1181,6 +1287,7 @@ interface appRouteRouteChildren {
 const appRouteRouteChildren: appRouteRouteChildren = {
   appOwnerRouteRoute: appOwnerRouteRouteWithChildren,
   appAcademyMembersRoute: appAcademyMembersRoute,
+  appStudentProgressRoute: appStudentProgressRoute,
   apptabsDesignRoute: apptabsDesignRoute,
   apptabsProfilRoute: apptabsProfilRoute,
   appProfileIdRoute: appProfileIdRoute,
@@ -1237,6 +1344,7 @@ const rootRouteChildren: RootRouteChildren = {
   FederationLicenseFormRoute: FederationLicenseFormRoute,
   GooglePlacesSearchRoute: GooglePlacesSearchRoute,
   GraduationFormRoute: GraduationFormRoute,
+  GraduationPathFormRoute: GraduationPathFormRoute,
   ImageCropperRoute: ImageCropperRoute,
   JoinAcademyRoute: JoinAcademyRoute,
   MfaDisableRoute: MfaDisableRoute,
