@@ -286,6 +286,9 @@ describe('an owner runs graduation paths on real attendance', () => {
     await page.getByTestId('graduation-path-criterion-time_since_last_belt').getByText('24 months').waitFor();
     await page.getByTestId('graduation-path-criterion-classes_attended').getByText('200').waitFor();
     expect(await page.getByTestId('pending-rule-update').count()).toBe(0);
+    await page.goto(service.baseUrl + '/owner/graduation-paths');
+    await page.getByTestId(`graduation-path-${federal.id}`).waitFor();
+    await page.screenshot({ path: path.join(SHOTS, 'paths-table-1300.png') });
     await context.close();
 
     const after = await api('GET', `/api/academies/${academyId}/pending-rule-updates`, undefined, ownerToken);

@@ -21,16 +21,10 @@ import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { usePathLadder } from '@/components/graduationPaths/gradeLookup';
 import { PendingRuleUpdate } from '@/components/graduationPaths/PendingRuleUpdate';
+import { useConfirmPathDeletion } from '@/components/graduationPaths/useConfirmPathDeletion';
 import { BeltDot } from '@/components/graduations/BeltDot';
-import {
-  useDeleteGraduationPath,
-  useGraduationPath,
-  usePathStats,
-  usePathStudents,
-} from '@/hooks/graduationPaths/useGraduationPaths';
+import { useGraduationPath, usePathStats, usePathStudents } from '@/hooks/graduationPaths/useGraduationPaths';
 import { useResponsiveLayout } from '@/hooks/navigation/useResponsiveLayout';
-import { showAlert } from '@/lib/alerts';
-import { toast } from '@/lib/toast';
 import type { GraduationPath, StudentProgressRow } from '@/services/graduationPathsApi';
 import { useIsAcademyManager, useIsAcademyOwner } from '@/stores/profileRoles';
 import { useActiveAcademyId } from '@/stores/profileStore';
@@ -54,7 +48,7 @@ function PathDetail({ academyId, pathId }: { academyId: number | null; pathId: n
   const { contentMaxWidth } = useResponsiveLayout();
   const isOwner = useIsAcademyOwner();
   const path = useGraduationPath(academyId, pathId);
-  const remove = useDeleteGraduationPath(academyId ?? 0);
+  const confirmPathDeletion = useConfirmPathDeletion(academyId);
 
   if (path.isPending)
     return (
@@ -70,22 +64,7 @@ function PathDetail({ academyId, pathId }: { academyId: number | null; pathId: n
     );
   const current = path.data;
   const confirmDelete = () =>
-    showAlert({
-      title: t('graduationPaths.detail.delete'),
-      message: t('graduationPaths.detail.deleteConfirm'),
-      buttons: [
-        { text: t('common:buttons.cancel'), style: 'cancel' },
-        {
-          text: t('graduationPaths.detail.delete'),
-          style: 'destructive',
-          onPress: () =>
-            remove.mutate(current.id, {
-              onSuccess: () => void navigate({ to: '/owner/graduation-paths' }),
-              onError: (error) => toast.error(error.message),
-            }),
-        },
-      ],
-    });
+    confirmPathDeletion(current, () => void navigate({ to: '/owner/graduation-paths' }));
 
   return (
     <Box mx="auto" w="100%" maw={contentMaxWidth} p="md" data-testid="graduation-path-detail">

@@ -15,12 +15,18 @@ import { createFileRoute, Navigate, useNavigate } from '@tanstack/react-router';
 import { useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { PathCard } from '@/components/graduationPaths/PathCard';
+import { DEFAULT_PATH_SORT, sortPaths } from '@/components/graduationPaths/pathSort';
+import { PathsTable } from '@/components/graduationPaths/PathsTable';
+import { useConfirmPathDeletion } from '@/components/graduationPaths/useConfirmPathDeletion';
 import { Icon } from '@/components/Icon';
 import { useSports } from '@/hooks/grades/useSports';
 import { useAcademyPendingUpdates, useGraduationPaths } from '@/hooks/graduationPaths/useGraduationPaths';
 import { useResponsiveLayout } from '@/hooks/navigation/useResponsiveLayout';
+import type { GraduationPath } from '@/services/graduationPathsApi';
 import { useIsAcademyManager, useIsAcademyOwner } from '@/stores/profileRoles';
+import { useCurrentLanguage } from '@/stores/languageStore';
 import { useActiveAcademyId } from '@/stores/profileStore';
+import { useReferenceDataStore } from '@/stores/referenceDataStore';
 
 export const Route = createFileRoute('/(app)/owner/graduation-paths/')({
   staticData: {
@@ -59,11 +65,26 @@ function GraduationPathsList() {
   const [origin, setOrigin] = useState<OriginFilter>('all');
   const defaultSport = isDesktop && sportIds.length > 1 ? 'all' : String(sportIds[0] ?? 'all');
   const sport = chosenSport ?? defaultSport;
-  const list = (paths.data ?? []).filter(
-    (path) =>
-      (sport === 'all' || String(path.sportId) === sport) && (origin === 'all' || path.origin === origin),
-  );
+  const [sort, setSort] = useState(DEFAULT_PATH_SORT);
+  const language = useCurrentLanguage();
+  const gradesBySlug = useReferenceDataStore((state) => state.gradesBySlug);
+  const confirmDelete = useConfirmPathDeletion(academyId);
   const sportName = (id: number) => sports.data?.find((candidate) => candidate.id === id)?.name ?? String(id);
+  const sortOrderOf = (path: GraduationPath) => {
+    const slug = sports.data?.find((candidate) => candidate.id === path.sportId)?.slug;
+    const grades = slug ? gradesBySlug[slug]?.[language] : undefined;
+    return (Array.isArray(grades) ? grades : []).find((grade) => grade.id === path.gradeId)?.sortOrder ?? 0;
+  };
+  const list = sortPaths(
+    (paths.data ?? []).filter(
+      (path) =>
+        (sport === 'all' || String(path.sportId) === sport) && (origin === 'all' || path.origin === origin),
+    ),
+    isDesktop ? sort : DEFAULT_PATH_SORT,
+    { sortOrderOf, sportNameOf: (path) => sportName(path.sportId) },
+  );
+  const open = (path: GraduationPath) =>
+    void navigate({ to: '/owner/graduation-paths/$id', params: { id: String(path.id) } });
   const waiting = pending.data?.totalPendingUpdates ?? 0;
 
   let body;
@@ -81,17 +102,26 @@ function GraduationPathsList() {
         <Text c="dimmed">{t('graduationPaths.emptyDescription')}</Text>
       </Stack>
     );
+  else if (isDesktop)
+    body = (
+      <PathsTable
+        paths={list}
+        sort={sort}
+        onSort={setSort}
+        onOpen={open}
+        onEdit={
+          isOwner
+            ? (path) => void navigate({ to: '/graduation-path-form', search: { id: path.id } })
+            : undefined
+        }
+        onDelete={isOwner ? (path) => confirmDelete(path) : undefined}
+      />
+    );
   else
     body = (
-      <SimpleGrid cols={isDesktop ? 3 : isTablet ? 2 : 1} spacing="sm">
+      <SimpleGrid cols={isTablet ? 2 : 1} spacing="sm">
         {list.map((path) => (
-          <PathCard
-            key={path.id}
-            path={path}
-            onOpen={() =>
-              void navigate({ to: '/owner/graduation-paths/$id', params: { id: String(path.id) } })
-            }
-          />
+          <PathCard key={path.id} path={path} onOpen={() => open(path)} />
         ))}
       </SimpleGrid>
     );
