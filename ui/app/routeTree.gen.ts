@@ -25,6 +25,7 @@ import { Route as EditProfileRouteImport } from './edit-profile'
 import { Route as FederationLicenseFormRouteImport } from './federation-license-form'
 import { Route as GooglePlacesSearchRouteImport } from './google-places-search'
 import { Route as GraduationFormRouteImport } from './graduation-form'
+import { Route as GraduationPathFormRouteImport } from './graduation-path-form'
 import { Route as ImageCropperRouteImport } from './image-cropper'
 import { Route as JoinAcademyRouteImport } from './join-academy'
 import { Route as MfaDisableRouteImport } from './mfa-disable'
@@ -39,6 +40,7 @@ import { Route as UserSelectorRouteImport } from './user-selector'
 import { Route as WeightInfoRouteImport } from './weight-info'
 import { Route as appAcademyMembersRouteImport } from './(app)/academy-members'
 import { Route as appOwnerRouteRouteImport } from './(app)/owner/route'
+import { Route as appStudentProgressRouteImport } from './(app)/student-progress'
 import { Route as authConfirmEmailUpdateRouteImport } from './(auth)/confirm-email-update'
 import { Route as authForgotPasswordRouteImport } from './(auth)/forgot-password'
 import { Route as authLoginRouteImport } from './(auth)/login'
@@ -68,6 +70,9 @@ import { Route as appUsersIdRouteImport } from './(app)/users/$id'
 import { Route as appOwnerAddressesIndexRouteImport } from './(app)/owner/addresses/index'
 import { Route as appOwnerAddressesIdRouteImport } from './(app)/owner/addresses/$id'
 import { Route as appOwnerClassesIndexRouteImport } from './(app)/owner/classes/index'
+import { Route as appOwnerGraduationPathsIndexRouteImport } from './(app)/owner/graduation-paths/index'
+import { Route as appOwnerGraduationPathsIdRouteImport } from './(app)/owner/graduation-paths/$id'
+import { Route as appOwnerGraduationPathsAnalyticsRouteImport } from './(app)/owner/graduation-paths/analytics'
 import { Route as appOwnerClassesIdIndexRouteImport } from './(app)/owner/classes/$id/index'
 import { Route as appOwnerClassesIdEditRouteImport } from './(app)/owner/classes/$id/edit'
 import { Route as appOwnerRecurrenceIdOccurrencesRouteImport } from './(app)/owner/recurrence/$id/occurrences'
@@ -150,6 +155,11 @@ const GraduationFormRoute = GraduationFormRouteImport.update({
   path: '/graduation-form',
   getParentRoute: () => rootRouteImport,
 } as any)
+const GraduationPathFormRoute = GraduationPathFormRouteImport.update({
+  id: '/graduation-path-form',
+  path: '/graduation-path-form',
+  getParentRoute: () => rootRouteImport,
+} as any)
 const ImageCropperRoute = ImageCropperRouteImport.update({
   id: '/image-cropper',
   path: '/image-cropper',
@@ -218,6 +228,11 @@ const appAcademyMembersRoute = appAcademyMembersRouteImport.update({
 const appOwnerRouteRoute = appOwnerRouteRouteImport.update({
   id: '/owner',
   path: '/owner',
+  getParentRoute: () => appRouteRoute,
+} as any)
+const appStudentProgressRoute = appStudentProgressRouteImport.update({
+  id: '/student-progress',
+  path: '/student-progress',
   getParentRoute: () => appRouteRoute,
 } as any)
 const authConfirmEmailUpdateRoute = authConfirmEmailUpdateRouteImport.update({
@@ -366,6 +381,24 @@ const appOwnerClassesIndexRoute = appOwnerClassesIndexRouteImport.update({
   path: '/classes/',
   getParentRoute: () => appOwnerRouteRoute,
 } as any)
+const appOwnerGraduationPathsIndexRoute =
+  appOwnerGraduationPathsIndexRouteImport.update({
+    id: '/graduation-paths/',
+    path: '/graduation-paths/',
+    getParentRoute: () => appOwnerRouteRoute,
+  } as any)
+const appOwnerGraduationPathsIdRoute =
+  appOwnerGraduationPathsIdRouteImport.update({
+    id: '/graduation-paths/$id',
+    path: '/graduation-paths/$id',
+    getParentRoute: () => appOwnerRouteRoute,
+  } as any)
+const appOwnerGraduationPathsAnalyticsRoute =
+  appOwnerGraduationPathsAnalyticsRouteImport.update({
+    id: '/graduation-paths/analytics',
+    path: '/graduation-paths/analytics',
+    getParentRoute: () => appOwnerRouteRoute,
+  } as any)
 const appOwnerClassesIdIndexRoute = appOwnerClassesIdIndexRouteImport.update({
   id: '/classes/$id/',
   path: '/classes/$id/',
@@ -399,6 +432,7 @@ export interface FileRoutesByFullPath {
   '/federation-license-form': typeof FederationLicenseFormRoute
   '/google-places-search': typeof GooglePlacesSearchRoute
   '/graduation-form': typeof GraduationFormRoute
+  '/graduation-path-form': typeof GraduationPathFormRoute
   '/image-cropper': typeof ImageCropperRoute
   '/join-academy': typeof JoinAcademyRoute
   '/mfa-disable': typeof MfaDisableRoute
@@ -413,6 +447,7 @@ export interface FileRoutesByFullPath {
   '/weight-info': typeof WeightInfoRoute
   '/owner': typeof appOwnerRouteRouteWithChildren
   '/academy-members': typeof appAcademyMembersRoute
+  '/student-progress': typeof appStudentProgressRoute
   '/confirm-email-update': typeof authConfirmEmailUpdateRoute
   '/forgot-password': typeof authForgotPasswordRoute
   '/login': typeof authLoginRoute
@@ -439,8 +474,11 @@ export interface FileRoutesByFullPath {
   '/users/$id': typeof appUsersIdRoute
   '/owner/': typeof appOwnerIndexRoute
   '/owner/addresses/$id': typeof appOwnerAddressesIdRoute
+  '/owner/graduation-paths/$id': typeof appOwnerGraduationPathsIdRoute
+  '/owner/graduation-paths/analytics': typeof appOwnerGraduationPathsAnalyticsRoute
   '/owner/addresses/': typeof appOwnerAddressesIndexRoute
   '/owner/classes/': typeof appOwnerClassesIndexRoute
+  '/owner/graduation-paths/': typeof appOwnerGraduationPathsIndexRoute
   '/owner/classes/$id/edit': typeof appOwnerClassesIdEditRoute
   '/owner/recurrence/$id/occurrences': typeof appOwnerRecurrenceIdOccurrencesRoute
   '/owner/classes/$id/': typeof appOwnerClassesIdIndexRoute
@@ -461,6 +499,7 @@ export interface FileRoutesByTo {
   '/federation-license-form': typeof FederationLicenseFormRoute
   '/google-places-search': typeof GooglePlacesSearchRoute
   '/graduation-form': typeof GraduationFormRoute
+  '/graduation-path-form': typeof GraduationPathFormRoute
   '/image-cropper': typeof ImageCropperRoute
   '/join-academy': typeof JoinAcademyRoute
   '/mfa-disable': typeof MfaDisableRoute
@@ -474,6 +513,7 @@ export interface FileRoutesByTo {
   '/user-selector': typeof UserSelectorRoute
   '/weight-info': typeof WeightInfoRoute
   '/academy-members': typeof appAcademyMembersRoute
+  '/student-progress': typeof appStudentProgressRoute
   '/confirm-email-update': typeof authConfirmEmailUpdateRoute
   '/forgot-password': typeof authForgotPasswordRoute
   '/login': typeof authLoginRoute
@@ -500,8 +540,11 @@ export interface FileRoutesByTo {
   '/users/$id': typeof appUsersIdRoute
   '/owner': typeof appOwnerIndexRoute
   '/owner/addresses/$id': typeof appOwnerAddressesIdRoute
+  '/owner/graduation-paths/$id': typeof appOwnerGraduationPathsIdRoute
+  '/owner/graduation-paths/analytics': typeof appOwnerGraduationPathsAnalyticsRoute
   '/owner/addresses': typeof appOwnerAddressesIndexRoute
   '/owner/classes': typeof appOwnerClassesIndexRoute
+  '/owner/graduation-paths': typeof appOwnerGraduationPathsIndexRoute
   '/owner/classes/$id/edit': typeof appOwnerClassesIdEditRoute
   '/owner/recurrence/$id/occurrences': typeof appOwnerRecurrenceIdOccurrencesRoute
   '/owner/classes/$id': typeof appOwnerClassesIdIndexRoute
@@ -524,6 +567,7 @@ export interface FileRoutesById {
   '/federation-license-form': typeof FederationLicenseFormRoute
   '/google-places-search': typeof GooglePlacesSearchRoute
   '/graduation-form': typeof GraduationFormRoute
+  '/graduation-path-form': typeof GraduationPathFormRoute
   '/image-cropper': typeof ImageCropperRoute
   '/join-academy': typeof JoinAcademyRoute
   '/mfa-disable': typeof MfaDisableRoute
@@ -538,6 +582,7 @@ export interface FileRoutesById {
   '/weight-info': typeof WeightInfoRoute
   '/(app)/owner': typeof appOwnerRouteRouteWithChildren
   '/(app)/academy-members': typeof appAcademyMembersRoute
+  '/(app)/student-progress': typeof appStudentProgressRoute
   '/(auth)/confirm-email-update': typeof authConfirmEmailUpdateRoute
   '/(auth)/forgot-password': typeof authForgotPasswordRoute
   '/(auth)/login': typeof authLoginRoute
@@ -565,8 +610,11 @@ export interface FileRoutesById {
   '/(app)/(tabs)/': typeof apptabsIndexRoute
   '/(app)/owner/': typeof appOwnerIndexRoute
   '/(app)/owner/addresses/$id': typeof appOwnerAddressesIdRoute
+  '/(app)/owner/graduation-paths/$id': typeof appOwnerGraduationPathsIdRoute
+  '/(app)/owner/graduation-paths/analytics': typeof appOwnerGraduationPathsAnalyticsRoute
   '/(app)/owner/addresses/': typeof appOwnerAddressesIndexRoute
   '/(app)/owner/classes/': typeof appOwnerClassesIndexRoute
+  '/(app)/owner/graduation-paths/': typeof appOwnerGraduationPathsIndexRoute
   '/(app)/owner/classes/$id/edit': typeof appOwnerClassesIdEditRoute
   '/(app)/owner/recurrence/$id/occurrences': typeof appOwnerRecurrenceIdOccurrencesRoute
   '/(app)/owner/classes/$id/': typeof appOwnerClassesIdIndexRoute
@@ -589,6 +637,7 @@ export interface FileRouteTypes {
     | '/federation-license-form'
     | '/google-places-search'
     | '/graduation-form'
+    | '/graduation-path-form'
     | '/image-cropper'
     | '/join-academy'
     | '/mfa-disable'
@@ -603,6 +652,7 @@ export interface FileRouteTypes {
     | '/weight-info'
     | '/owner'
     | '/academy-members'
+    | '/student-progress'
     | '/confirm-email-update'
     | '/forgot-password'
     | '/login'
@@ -629,8 +679,11 @@ export interface FileRouteTypes {
     | '/users/$id'
     | '/owner/'
     | '/owner/addresses/$id'
+    | '/owner/graduation-paths/$id'
+    | '/owner/graduation-paths/analytics'
     | '/owner/addresses/'
     | '/owner/classes/'
+    | '/owner/graduation-paths/'
     | '/owner/classes/$id/edit'
     | '/owner/recurrence/$id/occurrences'
     | '/owner/classes/$id/'
@@ -651,6 +704,7 @@ export interface FileRouteTypes {
     | '/federation-license-form'
     | '/google-places-search'
     | '/graduation-form'
+    | '/graduation-path-form'
     | '/image-cropper'
     | '/join-academy'
     | '/mfa-disable'
@@ -664,6 +718,7 @@ export interface FileRouteTypes {
     | '/user-selector'
     | '/weight-info'
     | '/academy-members'
+    | '/student-progress'
     | '/confirm-email-update'
     | '/forgot-password'
     | '/login'
@@ -690,8 +745,11 @@ export interface FileRouteTypes {
     | '/users/$id'
     | '/owner'
     | '/owner/addresses/$id'
+    | '/owner/graduation-paths/$id'
+    | '/owner/graduation-paths/analytics'
     | '/owner/addresses'
     | '/owner/classes'
+    | '/owner/graduation-paths'
     | '/owner/classes/$id/edit'
     | '/owner/recurrence/$id/occurrences'
     | '/owner/classes/$id'
@@ -713,6 +771,7 @@ export interface FileRouteTypes {
     | '/federation-license-form'
     | '/google-places-search'
     | '/graduation-form'
+    | '/graduation-path-form'
     | '/image-cropper'
     | '/join-academy'
     | '/mfa-disable'
@@ -727,6 +786,7 @@ export interface FileRouteTypes {
     | '/weight-info'
     | '/(app)/owner'
     | '/(app)/academy-members'
+    | '/(app)/student-progress'
     | '/(auth)/confirm-email-update'
     | '/(auth)/forgot-password'
     | '/(auth)/login'
@@ -754,8 +814,11 @@ export interface FileRouteTypes {
     | '/(app)/(tabs)/'
     | '/(app)/owner/'
     | '/(app)/owner/addresses/$id'
+    | '/(app)/owner/graduation-paths/$id'
+    | '/(app)/owner/graduation-paths/analytics'
     | '/(app)/owner/addresses/'
     | '/(app)/owner/classes/'
+    | '/(app)/owner/graduation-paths/'
     | '/(app)/owner/classes/$id/edit'
     | '/(app)/owner/recurrence/$id/occurrences'
     | '/(app)/owner/classes/$id/'
@@ -778,6 +841,7 @@ export interface RootRouteChildren {
   FederationLicenseFormRoute: typeof FederationLicenseFormRoute
   GooglePlacesSearchRoute: typeof GooglePlacesSearchRoute
   GraduationFormRoute: typeof GraduationFormRoute
+  GraduationPathFormRoute: typeof GraduationPathFormRoute
   ImageCropperRoute: typeof ImageCropperRoute
   JoinAcademyRoute: typeof JoinAcademyRoute
   MfaDisableRoute: typeof MfaDisableRoute
@@ -911,6 +975,13 @@ declare module '@tanstack/react-router' {
       preLoaderRoute: typeof GraduationFormRouteImport
       parentRoute: typeof rootRouteImport
     }
+    '/graduation-path-form': {
+      id: '/graduation-path-form'
+      path: '/graduation-path-form'
+      fullPath: '/graduation-path-form'
+      preLoaderRoute: typeof GraduationPathFormRouteImport
+      parentRoute: typeof rootRouteImport
+    }
     '/image-cropper': {
       id: '/image-cropper'
       path: '/image-cropper'
@@ -1007,6 +1078,13 @@ declare module '@tanstack/react-router' {
       path: '/owner'
       fullPath: '/owner'
       preLoaderRoute: typeof appOwnerRouteRouteImport
+      parentRoute: typeof appRouteRoute
+    }
+    '/(app)/student-progress': {
+      id: '/(app)/student-progress'
+      path: '/student-progress'
+      fullPath: '/student-progress'
+      preLoaderRoute: typeof appStudentProgressRouteImport
       parentRoute: typeof appRouteRoute
     }
     '/(auth)/confirm-email-update': {
@@ -1212,6 +1290,27 @@ declare module '@tanstack/react-router' {
       preLoaderRoute: typeof appOwnerClassesIndexRouteImport
       parentRoute: typeof appOwnerRouteRoute
     }
+    '/(app)/owner/graduation-paths/': {
+      id: '/(app)/owner/graduation-paths/'
+      path: '/graduation-paths'
+      fullPath: '/owner/graduation-paths/'
+      preLoaderRoute: typeof appOwnerGraduationPathsIndexRouteImport
+      parentRoute: typeof appOwnerRouteRoute
+    }
+    '/(app)/owner/graduation-paths/$id': {
+      id: '/(app)/owner/graduation-paths/$id'
+      path: '/graduation-paths/$id'
+      fullPath: '/owner/graduation-paths/$id'
+      preLoaderRoute: typeof appOwnerGraduationPathsIdRouteImport
+      parentRoute: typeof appOwnerRouteRoute
+    }
+    '/(app)/owner/graduation-paths/analytics': {
+      id: '/(app)/owner/graduation-paths/analytics'
+      path: '/graduation-paths/analytics'
+      fullPath: '/owner/graduation-paths/analytics'
+      preLoaderRoute: typeof appOwnerGraduationPathsAnalyticsRouteImport
+      parentRoute: typeof appOwnerRouteRoute
+    }
     '/(app)/owner/classes/$id/': {
       id: '/(app)/owner/classes/$id/'
       path: '/classes/$id'
@@ -1243,8 +1342,11 @@ interface appOwnerRouteRouteChildren {
   appOwnerUsersRoute: typeof appOwnerUsersRoute
   appOwnerIndexRoute: typeof appOwnerIndexRoute
   appOwnerAddressesIdRoute: typeof appOwnerAddressesIdRoute
+  appOwnerGraduationPathsIdRoute: typeof appOwnerGraduationPathsIdRoute
+  appOwnerGraduationPathsAnalyticsRoute: typeof appOwnerGraduationPathsAnalyticsRoute
   appOwnerAddressesIndexRoute: typeof appOwnerAddressesIndexRoute
   appOwnerClassesIndexRoute: typeof appOwnerClassesIndexRoute
+  appOwnerGraduationPathsIndexRoute: typeof appOwnerGraduationPathsIndexRoute
   appOwnerClassesIdEditRoute: typeof appOwnerClassesIdEditRoute
   appOwnerRecurrenceIdOccurrencesRoute: typeof appOwnerRecurrenceIdOccurrencesRoute
   appOwnerClassesIdIndexRoute: typeof appOwnerClassesIdIndexRoute
@@ -1257,8 +1359,11 @@ const appOwnerRouteRouteChildren: appOwnerRouteRouteChildren = {
   appOwnerUsersRoute: appOwnerUsersRoute,
   appOwnerIndexRoute: appOwnerIndexRoute,
   appOwnerAddressesIdRoute: appOwnerAddressesIdRoute,
+  appOwnerGraduationPathsIdRoute: appOwnerGraduationPathsIdRoute,
+  appOwnerGraduationPathsAnalyticsRoute: appOwnerGraduationPathsAnalyticsRoute,
   appOwnerAddressesIndexRoute: appOwnerAddressesIndexRoute,
   appOwnerClassesIndexRoute: appOwnerClassesIndexRoute,
+  appOwnerGraduationPathsIndexRoute: appOwnerGraduationPathsIndexRoute,
   appOwnerClassesIdEditRoute: appOwnerClassesIdEditRoute,
   appOwnerRecurrenceIdOccurrencesRoute: appOwnerRecurrenceIdOccurrencesRoute,
   appOwnerClassesIdIndexRoute: appOwnerClassesIdIndexRoute,
@@ -1271,6 +1376,7 @@ const appOwnerRouteRouteWithChildren = appOwnerRouteRoute._addFileChildren(
 interface appRouteRouteChildren {
   appOwnerRouteRoute: typeof appOwnerRouteRouteWithChildren
   appAcademyMembersRoute: typeof appAcademyMembersRoute
+  appStudentProgressRoute: typeof appStudentProgressRoute
   apptabsDesignRoute: typeof apptabsDesignRoute
   apptabsProfilRoute: typeof apptabsProfilRoute
   appProfileIdRoute: typeof appProfileIdRoute
@@ -1281,6 +1387,7 @@ interface appRouteRouteChildren {
 const appRouteRouteChildren: appRouteRouteChildren = {
   appOwnerRouteRoute: appOwnerRouteRouteWithChildren,
   appAcademyMembersRoute: appAcademyMembersRoute,
+  appStudentProgressRoute: appStudentProgressRoute,
   apptabsDesignRoute: apptabsDesignRoute,
   apptabsProfilRoute: apptabsProfilRoute,
   appProfileIdRoute: appProfileIdRoute,
@@ -1341,6 +1448,7 @@ const rootRouteChildren: RootRouteChildren = {
   FederationLicenseFormRoute: FederationLicenseFormRoute,
   GooglePlacesSearchRoute: GooglePlacesSearchRoute,
   GraduationFormRoute: GraduationFormRoute,
+  GraduationPathFormRoute: GraduationPathFormRoute,
   ImageCropperRoute: ImageCropperRoute,
   JoinAcademyRoute: JoinAcademyRoute,
   MfaDisableRoute: MfaDisableRoute,

@@ -10,7 +10,7 @@ namespace dojova::grades {
 
 // GET /api/sports/{slug}/grades
 RouteTable routes(AppContext& ctx);
-// GET, POST /api/users/{userId}/graduations/{sportSlug}; DELETE .../{graduationId}
+// GET, POST /api/users/{userId}/graduations/{sportSlug}; PUT, DELETE .../{graduationId}
 RouteTable graduation_routes(AppContext& ctx);
 
 }  // namespace dojova::grades
