@@ -13,6 +13,7 @@ import { Route as appRouteRouteImport } from './(app)/route'
 import { Route as authRouteRouteImport } from './(auth)/route'
 import { Route as AddAssistantRouteImport } from './add-assistant'
 import { Route as AddressFormRouteImport } from './address-form'
+import { Route as AttendanceModalRouteImport } from './attendance-modal'
 import { Route as ClassFormRouteImport } from './class-form'
 import { Route as ConditionFormRouteImport } from './condition-form'
 import { Route as CreateAcademyRouteImport } from './create-academy'
@@ -26,12 +27,15 @@ import { Route as JoinAcademyRouteImport } from './join-academy'
 import { Route as MfaDisableRouteImport } from './mfa-disable'
 import { Route as MfaSetupRouteImport } from './mfa-setup'
 import { Route as ProfessorSelectorRouteImport } from './professor-selector'
+import { Route as QrAttendanceDisplayRouteImport } from './qr-attendance-display'
+import { Route as QrAttendanceScanRouteImport } from './qr-attendance-scan'
 import { Route as RoleSelectorRouteImport } from './role-selector'
 import { Route as SportProfileFormRouteImport } from './sport-profile-form'
 import { Route as TransferAccountModalRouteImport } from './transfer-account-modal'
 import { Route as UserFiltersRouteImport } from './user-filters'
 import { Route as UserFormRouteImport } from './user-form'
 import { Route as UserSelectorRouteImport } from './user-selector'
+import { Route as ValidateAttendanceRouteImport } from './validate-attendance'
 import { Route as WeightInfoRouteImport } from './weight-info'
 import { Route as appAcademyMembersRouteImport } from './(app)/academy-members'
 import { Route as appOwnerRouteRouteImport } from './(app)/owner/route'
@@ -48,6 +52,7 @@ import { Route as authTransferManagedAccountRouteImport } from './(auth)/transfe
 import { Route as authVerifyEmailRouteImport } from './(auth)/verify-email'
 import { Route as AddressSelectorIndexRouteImport } from './address-selector/index'
 import { Route as AddressSelectorManageRouteImport } from './address-selector/manage'
+import { Route as AttendanceStatsUserIdRouteImport } from './attendance-stats/$userId'
 import { Route as FederationLicensesIdRouteImport } from './federation-licenses/$id'
 import { Route as SportProfilesIdRouteImport } from './sport-profiles/$id'
 import { Route as apptabsIndexRouteImport } from './(app)/(tabs)/index'
@@ -83,6 +88,11 @@ const AddAssistantRoute = AddAssistantRouteImport.update({
 const AddressFormRoute = AddressFormRouteImport.update({
   id: '/address-form',
   path: '/address-form',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const AttendanceModalRoute = AttendanceModalRouteImport.update({
+  id: '/attendance-modal',
+  path: '/attendance-modal',
   getParentRoute: () => rootRouteImport,
 } as any)
 const ClassFormRoute = ClassFormRouteImport.update({
@@ -150,6 +160,16 @@ const ProfessorSelectorRoute = ProfessorSelectorRouteImport.update({
   path: '/professor-selector',
   getParentRoute: () => rootRouteImport,
 } as any)
+const QrAttendanceDisplayRoute = QrAttendanceDisplayRouteImport.update({
+  id: '/qr-attendance-display',
+  path: '/qr-attendance-display',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const QrAttendanceScanRoute = QrAttendanceScanRouteImport.update({
+  id: '/qr-attendance-scan',
+  path: '/qr-attendance-scan',
+  getParentRoute: () => rootRouteImport,
+} as any)
 const RoleSelectorRoute = RoleSelectorRouteImport.update({
   id: '/role-selector',
   path: '/role-selector',
@@ -178,6 +198,11 @@ const UserFormRoute = UserFormRouteImport.update({
 const UserSelectorRoute = UserSelectorRouteImport.update({
   id: '/user-selector',
   path: '/user-selector',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const ValidateAttendanceRoute = ValidateAttendanceRouteImport.update({
+  id: '/validate-attendance',
+  path: '/validate-attendance',
   getParentRoute: () => rootRouteImport,
 } as any)
 const WeightInfoRoute = WeightInfoRouteImport.update({
@@ -259,6 +284,11 @@ const AddressSelectorIndexRoute = AddressSelectorIndexRouteImport.update({
 const AddressSelectorManageRoute = AddressSelectorManageRouteImport.update({
   id: '/address-selector/manage',
   path: '/address-selector/manage',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const AttendanceStatsUserIdRoute = AttendanceStatsUserIdRouteImport.update({
+  id: '/attendance-stats/$userId',
+  path: '/attendance-stats/$userId',
   getParentRoute: () => rootRouteImport,
 } as any)
 const FederationLicensesIdRoute = FederationLicensesIdRouteImport.update({
@@ -357,6 +387,7 @@ export interface FileRoutesByFullPath {
   '/': typeof apptabsIndexRoute
   '/add-assistant': typeof AddAssistantRoute
   '/address-form': typeof AddressFormRoute
+  '/attendance-modal': typeof AttendanceModalRoute
   '/class-form': typeof ClassFormRoute
   '/condition-form': typeof ConditionFormRoute
   '/create-academy': typeof CreateAcademyRoute
@@ -370,12 +401,15 @@ export interface FileRoutesByFullPath {
   '/mfa-disable': typeof MfaDisableRoute
   '/mfa-setup': typeof MfaSetupRoute
   '/professor-selector': typeof ProfessorSelectorRoute
+  '/qr-attendance-display': typeof QrAttendanceDisplayRoute
+  '/qr-attendance-scan': typeof QrAttendanceScanRoute
   '/role-selector': typeof RoleSelectorRoute
   '/sport-profile-form': typeof SportProfileFormRoute
   '/transfer-account-modal': typeof TransferAccountModalRoute
   '/user-filters': typeof UserFiltersRoute
   '/user-form': typeof UserFormRoute
   '/user-selector': typeof UserSelectorRoute
+  '/validate-attendance': typeof ValidateAttendanceRoute
   '/weight-info': typeof WeightInfoRoute
   '/owner': typeof appOwnerRouteRouteWithChildren
   '/academy-members': typeof appAcademyMembersRoute
@@ -391,6 +425,7 @@ export interface FileRoutesByFullPath {
   '/transfer-managed-account': typeof authTransferManagedAccountRoute
   '/verify-email': typeof authVerifyEmailRoute
   '/address-selector/manage': typeof AddressSelectorManageRoute
+  '/attendance-stats/$userId': typeof AttendanceStatsUserIdRoute
   '/federation-licenses/$id': typeof FederationLicensesIdRoute
   '/sport-profiles/$id': typeof SportProfilesIdRoute
   '/address-selector/': typeof AddressSelectorIndexRoute
@@ -414,6 +449,7 @@ export interface FileRoutesByTo {
   '/': typeof apptabsIndexRoute
   '/add-assistant': typeof AddAssistantRoute
   '/address-form': typeof AddressFormRoute
+  '/attendance-modal': typeof AttendanceModalRoute
   '/class-form': typeof ClassFormRoute
   '/condition-form': typeof ConditionFormRoute
   '/create-academy': typeof CreateAcademyRoute
@@ -427,12 +463,15 @@ export interface FileRoutesByTo {
   '/mfa-disable': typeof MfaDisableRoute
   '/mfa-setup': typeof MfaSetupRoute
   '/professor-selector': typeof ProfessorSelectorRoute
+  '/qr-attendance-display': typeof QrAttendanceDisplayRoute
+  '/qr-attendance-scan': typeof QrAttendanceScanRoute
   '/role-selector': typeof RoleSelectorRoute
   '/sport-profile-form': typeof SportProfileFormRoute
   '/transfer-account-modal': typeof TransferAccountModalRoute
   '/user-filters': typeof UserFiltersRoute
   '/user-form': typeof UserFormRoute
   '/user-selector': typeof UserSelectorRoute
+  '/validate-attendance': typeof ValidateAttendanceRoute
   '/weight-info': typeof WeightInfoRoute
   '/academy-members': typeof appAcademyMembersRoute
   '/confirm-email-update': typeof authConfirmEmailUpdateRoute
@@ -447,6 +486,7 @@ export interface FileRoutesByTo {
   '/transfer-managed-account': typeof authTransferManagedAccountRoute
   '/verify-email': typeof authVerifyEmailRoute
   '/address-selector/manage': typeof AddressSelectorManageRoute
+  '/attendance-stats/$userId': typeof AttendanceStatsUserIdRoute
   '/federation-licenses/$id': typeof FederationLicensesIdRoute
   '/sport-profiles/$id': typeof SportProfilesIdRoute
   '/address-selector': typeof AddressSelectorIndexRoute
@@ -472,6 +512,7 @@ export interface FileRoutesById {
   '/(auth)': typeof authRouteRouteWithChildren
   '/add-assistant': typeof AddAssistantRoute
   '/address-form': typeof AddressFormRoute
+  '/attendance-modal': typeof AttendanceModalRoute
   '/class-form': typeof ClassFormRoute
   '/condition-form': typeof ConditionFormRoute
   '/create-academy': typeof CreateAcademyRoute
@@ -485,12 +526,15 @@ export interface FileRoutesById {
   '/mfa-disable': typeof MfaDisableRoute
   '/mfa-setup': typeof MfaSetupRoute
   '/professor-selector': typeof ProfessorSelectorRoute
+  '/qr-attendance-display': typeof QrAttendanceDisplayRoute
+  '/qr-attendance-scan': typeof QrAttendanceScanRoute
   '/role-selector': typeof RoleSelectorRoute
   '/sport-profile-form': typeof SportProfileFormRoute
   '/transfer-account-modal': typeof TransferAccountModalRoute
   '/user-filters': typeof UserFiltersRoute
   '/user-form': typeof UserFormRoute
   '/user-selector': typeof UserSelectorRoute
+  '/validate-attendance': typeof ValidateAttendanceRoute
   '/weight-info': typeof WeightInfoRoute
   '/(app)/owner': typeof appOwnerRouteRouteWithChildren
   '/(app)/academy-members': typeof appAcademyMembersRoute
@@ -506,6 +550,7 @@ export interface FileRoutesById {
   '/(auth)/transfer-managed-account': typeof authTransferManagedAccountRoute
   '/(auth)/verify-email': typeof authVerifyEmailRoute
   '/address-selector/manage': typeof AddressSelectorManageRoute
+  '/attendance-stats/$userId': typeof AttendanceStatsUserIdRoute
   '/federation-licenses/$id': typeof FederationLicensesIdRoute
   '/sport-profiles/$id': typeof SportProfilesIdRoute
   '/address-selector/': typeof AddressSelectorIndexRoute
@@ -532,6 +577,7 @@ export interface FileRouteTypes {
     | '/'
     | '/add-assistant'
     | '/address-form'
+    | '/attendance-modal'
     | '/class-form'
     | '/condition-form'
     | '/create-academy'
@@ -545,12 +591,15 @@ export interface FileRouteTypes {
     | '/mfa-disable'
     | '/mfa-setup'
     | '/professor-selector'
+    | '/qr-attendance-display'
+    | '/qr-attendance-scan'
     | '/role-selector'
     | '/sport-profile-form'
     | '/transfer-account-modal'
     | '/user-filters'
     | '/user-form'
     | '/user-selector'
+    | '/validate-attendance'
     | '/weight-info'
     | '/owner'
     | '/academy-members'
@@ -566,6 +615,7 @@ export interface FileRouteTypes {
     | '/transfer-managed-account'
     | '/verify-email'
     | '/address-selector/manage'
+    | '/attendance-stats/$userId'
     | '/federation-licenses/$id'
     | '/sport-profiles/$id'
     | '/address-selector/'
@@ -589,6 +639,7 @@ export interface FileRouteTypes {
     | '/'
     | '/add-assistant'
     | '/address-form'
+    | '/attendance-modal'
     | '/class-form'
     | '/condition-form'
     | '/create-academy'
@@ -602,12 +653,15 @@ export interface FileRouteTypes {
     | '/mfa-disable'
     | '/mfa-setup'
     | '/professor-selector'
+    | '/qr-attendance-display'
+    | '/qr-attendance-scan'
     | '/role-selector'
     | '/sport-profile-form'
     | '/transfer-account-modal'
     | '/user-filters'
     | '/user-form'
     | '/user-selector'
+    | '/validate-attendance'
     | '/weight-info'
     | '/academy-members'
     | '/confirm-email-update'
@@ -622,6 +676,7 @@ export interface FileRouteTypes {
     | '/transfer-managed-account'
     | '/verify-email'
     | '/address-selector/manage'
+    | '/attendance-stats/$userId'
     | '/federation-licenses/$id'
     | '/sport-profiles/$id'
     | '/address-selector'
@@ -646,6 +701,7 @@ export interface FileRouteTypes {
     | '/(auth)'
     | '/add-assistant'
     | '/address-form'
+    | '/attendance-modal'
     | '/class-form'
     | '/condition-form'
     | '/create-academy'
@@ -659,12 +715,15 @@ export interface FileRouteTypes {
     | '/mfa-disable'
     | '/mfa-setup'
     | '/professor-selector'
+    | '/qr-attendance-display'
+    | '/qr-attendance-scan'
     | '/role-selector'
     | '/sport-profile-form'
     | '/transfer-account-modal'
     | '/user-filters'
     | '/user-form'
     | '/user-selector'
+    | '/validate-attendance'
     | '/weight-info'
     | '/(app)/owner'
     | '/(app)/academy-members'
@@ -680,6 +739,7 @@ export interface FileRouteTypes {
     | '/(auth)/transfer-managed-account'
     | '/(auth)/verify-email'
     | '/address-selector/manage'
+    | '/attendance-stats/$userId'
     | '/federation-licenses/$id'
     | '/sport-profiles/$id'
     | '/address-selector/'
@@ -706,6 +766,7 @@ export interface RootRouteChildren {
   authRouteRoute: typeof authRouteRouteWithChildren
   AddAssistantRoute: typeof AddAssistantRoute
   AddressFormRoute: typeof AddressFormRoute
+  AttendanceModalRoute: typeof AttendanceModalRoute
   ClassFormRoute: typeof ClassFormRoute
   ConditionFormRoute: typeof ConditionFormRoute
   CreateAcademyRoute: typeof CreateAcademyRoute
@@ -719,14 +780,18 @@ export interface RootRouteChildren {
   MfaDisableRoute: typeof MfaDisableRoute
   MfaSetupRoute: typeof MfaSetupRoute
   ProfessorSelectorRoute: typeof ProfessorSelectorRoute
+  QrAttendanceDisplayRoute: typeof QrAttendanceDisplayRoute
+  QrAttendanceScanRoute: typeof QrAttendanceScanRoute
   RoleSelectorRoute: typeof RoleSelectorRoute
   SportProfileFormRoute: typeof SportProfileFormRoute
   TransferAccountModalRoute: typeof TransferAccountModalRoute
   UserFiltersRoute: typeof UserFiltersRoute
   UserFormRoute: typeof UserFormRoute
   UserSelectorRoute: typeof UserSelectorRoute
+  ValidateAttendanceRoute: typeof ValidateAttendanceRoute
   WeightInfoRoute: typeof WeightInfoRoute
   AddressSelectorManageRoute: typeof AddressSelectorManageRoute
+  AttendanceStatsUserIdRoute: typeof AttendanceStatsUserIdRoute
   FederationLicensesIdRoute: typeof FederationLicensesIdRoute
   SportProfilesIdRoute: typeof SportProfilesIdRoute
   AddressSelectorIndexRoute: typeof AddressSelectorIndexRoute
@@ -760,6 +825,13 @@ declare module '@tanstack/react-router' {
       path: '/address-form'
       fullPath: '/address-form'
       preLoaderRoute: typeof AddressFormRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/attendance-modal': {
+      id: '/attendance-modal'
+      path: '/attendance-modal'
+      fullPath: '/attendance-modal'
+      preLoaderRoute: typeof AttendanceModalRouteImport
       parentRoute: typeof rootRouteImport
     }
     '/class-form': {
@@ -853,6 +925,20 @@ declare module '@tanstack/react-router' {
       preLoaderRoute: typeof ProfessorSelectorRouteImport
       parentRoute: typeof rootRouteImport
     }
+    '/qr-attendance-display': {
+      id: '/qr-attendance-display'
+      path: '/qr-attendance-display'
+      fullPath: '/qr-attendance-display'
+      preLoaderRoute: typeof QrAttendanceDisplayRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/qr-attendance-scan': {
+      id: '/qr-attendance-scan'
+      path: '/qr-attendance-scan'
+      fullPath: '/qr-attendance-scan'
+      preLoaderRoute: typeof QrAttendanceScanRouteImport
+      parentRoute: typeof rootRouteImport
+    }
     '/role-selector': {
       id: '/role-selector'
       path: '/role-selector'
@@ -893,6 +979,13 @@ declare module '@tanstack/react-router' {
       path: '/user-selector'
       fullPath: '/user-selector'
       preLoaderRoute: typeof UserSelectorRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/validate-attendance': {
+      id: '/validate-attendance'
+      path: '/validate-attendance'
+      fullPath: '/validate-attendance'
+      preLoaderRoute: typeof ValidateAttendanceRouteImport
       parentRoute: typeof rootRouteImport
     }
     '/weight-info': {
@@ -1005,6 +1098,13 @@ declare module '@tanstack/react-router' {
       path: '/address-selector/manage'
       fullPath: '/address-selector/manage'
       preLoaderRoute: typeof AddressSelectorManageRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/attendance-stats/$userId': {
+      id: '/attendance-stats/$userId'
+      path: '/attendance-stats/$userId'
+      fullPath: '/attendance-stats/$userId'
+      preLoaderRoute: typeof AttendanceStatsUserIdRouteImport
       parentRoute: typeof rootRouteImport
     }
     '/federation-licenses/$id': {
@@ -1229,6 +1329,7 @@ const rootRouteChildren: RootRouteChildren = {
   authRouteRoute: authRouteRouteWithChildren,
   AddAssistantRoute: AddAssistantRoute,
   AddressFormRoute: AddressFormRoute,
+  AttendanceModalRoute: AttendanceModalRoute,
   ClassFormRoute: ClassFormRoute,
   ConditionFormRoute: ConditionFormRoute,
   CreateAcademyRoute: CreateAcademyRoute,
@@ -1242,14 +1343,18 @@ const rootRouteChildren: RootRouteChildren = {
   MfaDisableRoute: MfaDisableRoute,
   MfaSetupRoute: MfaSetupRoute,
   ProfessorSelectorRoute: ProfessorSelectorRoute,
+  QrAttendanceDisplayRoute: QrAttendanceDisplayRoute,
+  QrAttendanceScanRoute: QrAttendanceScanRoute,
   RoleSelectorRoute: RoleSelectorRoute,
   SportProfileFormRoute: SportProfileFormRoute,
   TransferAccountModalRoute: TransferAccountModalRoute,
   UserFiltersRoute: UserFiltersRoute,
   UserFormRoute: UserFormRoute,
   UserSelectorRoute: UserSelectorRoute,
+  ValidateAttendanceRoute: ValidateAttendanceRoute,
   WeightInfoRoute: WeightInfoRoute,
   AddressSelectorManageRoute: AddressSelectorManageRoute,
+  AttendanceStatsUserIdRoute: AttendanceStatsUserIdRoute,
   FederationLicensesIdRoute: FederationLicensesIdRoute,
   SportProfilesIdRoute: SportProfilesIdRoute,
   AddressSelectorIndexRoute: AddressSelectorIndexRoute,

@@ -5,6 +5,7 @@ import type {
   BulkAttendanceBody,
   SingleAttendanceBody,
   StatsPeriod,
+  TagPeriod,
   Timeseries,
   TimeseriesParams,
   TopStudentsQuery,
@@ -22,7 +23,7 @@ function queryOf(values: object): Query {
   return query;
 }
 
-const statsQuery = (academyId: number, period: StatsPeriod) => ({
+const statsQuery = (academyId: number, period: StatsPeriod | TagPeriod) => ({
   params: queryOf({ academy_id: academyId, period }),
 });
 
@@ -36,7 +37,11 @@ async function read<T>(url: string, config: { params: Query }): Promise<T> {
 }
 
 export const attendanceApi = {
-  async markSingleAttendance(classId: number, studentId: number, body: SingleAttendanceBody): Promise<unknown> {
+  async markSingleAttendance(
+    classId: number,
+    studentId: number,
+    body: SingleAttendanceBody,
+  ): Promise<unknown> {
     const { data } = await apiClient.post(`/api/classes/${classId}/students/${studentId}/attendance`, body);
     return unwrapOptional<unknown>(data);
   },
@@ -55,7 +60,11 @@ export const attendanceApi = {
     return read('/api/users/me/attendance', statsQuery(academyId, period));
   },
 
-  getUserAttendance(userId: number, academyId: number, period: StatsPeriod = 'total'): Promise<AttendanceStatistics> {
+  getUserAttendance(
+    userId: number,
+    academyId: number,
+    period: StatsPeriod = 'total',
+  ): Promise<AttendanceStatistics> {
     return read(`/api/users/${userId}/attendance`, statsQuery(academyId, period));
   },
 
@@ -88,11 +97,15 @@ export const attendanceApi = {
     return read(`/api/users/${userId}/attendance/timeseries/monthly`, seriesQuery(academyId, params));
   },
 
-  getMyAttendanceByTag(academyId: number, period: StatsPeriod = 'total'): Promise<AttendanceByTag> {
+  getMyAttendanceByTag(academyId: number, period: TagPeriod = 'total'): Promise<AttendanceByTag> {
     return read('/api/users/me/attendance/by-tag', statsQuery(academyId, period));
   },
 
-  getUserAttendanceByTag(userId: number, academyId: number, period: StatsPeriod = 'total'): Promise<AttendanceByTag> {
+  getUserAttendanceByTag(
+    userId: number,
+    academyId: number,
+    period: TagPeriod = 'total',
+  ): Promise<AttendanceByTag> {
     return read(`/api/users/${userId}/attendance/by-tag`, statsQuery(academyId, period));
   },
 };

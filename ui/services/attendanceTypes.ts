@@ -63,6 +63,8 @@ export interface ValidationResult {
 }
 
 export type StatsPeriod = 'total' | 'month' | 'year';
+/** The technique distribution also knows the current week. */
+export type TagPeriod = 'total' | 'month' | 'week';
 
 export interface AttendanceStatistics {
   period: StatsPeriod | string;
