@@ -173,6 +173,19 @@ describe('the attendance sheet', () => {
       await context.close();
     }
   });
+
+  it('takes in a member who came without booking', async () => {
+    const { context, page } = await open(d.owner);
+    await page.goto(`${service.baseUrl}/attendance-modal?classId=${d.classId}&academyId=${d.academyId}`);
+    await page.getByTestId('attendance-sheet').waitFor();
+    await page.getByPlaceholder('Search a student').fill('Olga');
+    await page.getByTestId(`attendance-add-${d.owner.id}`).click();
+    const row = page.getByTestId(`attendance-row-${d.owner.id}`);
+    await row.getByTestId('attendance-mark-attended').click();
+    await row.getByText('Present').waitFor();
+    await expect(page.getByTestId('attendance-count-total').innerText()).resolves.toContain('4');
+    await context.close();
+  });
 });
 
 describe('the validation link', () => {

@@ -18,6 +18,7 @@ import { useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { initialChoices, sortStudents, studentName } from '@/components/attendance/attendanceCounts';
 import { useBulkMarkAttendance } from '@/hooks/attendance/useAttendanceMutations';
+import { useAcademyUsers } from '@/hooks/members/useAcademyUsers';
 import { useClassById } from '@/hooks/classes/useClassQueries';
 import { showAlert } from '@/lib/alerts';
 import { toast } from '@/lib/toast';
@@ -81,16 +82,39 @@ export function AttendanceSheet({
         </Button>
       </Stack>
     );
-  return <Sheet key={cls.data.id} cls={cls.data as ClassWithRows} onClose={onClose} />;
+  return <Sheet key={cls.data.id} cls={cls.data as ClassWithRows} academyId={academyId} onClose={onClose} />;
 }
 
-function Sheet({ cls, onClose }: { cls: ClassWithRows; onClose(): void }) {
+const WALK_IN_SEARCH_MIN = 2;
+
+function Sheet({
+  cls,
+  academyId,
+  onClose,
+}: {
+  cls: ClassWithRows;
+  academyId: number | null;
+  onClose(): void;
+}) {
   const { t } = useTranslation('classes');
   const navigate = useNavigate();
   const [choices, setChoices] = useState(() => initialChoices(cls.student_classes));
   const [search, setSearch] = useState('');
+  // Members who came without booking: marking them records them on the class.
+  const [walkIns, setWalkIns] = useState<ClassStudent[]>([]);
   const save = useBulkMarkAttendance(cls.id);
-  const students = useMemo(() => sortStudents(enrolled(cls)), [cls]);
+  const students = useMemo(() => sortStudents([...enrolled(cls), ...walkIns]), [cls, walkIns]);
+  const query = search.trim();
+  const others = useAcademyUsers(
+    academyId,
+    { q: query, limit: 5 },
+    { enabled: query.length >= WALK_IN_SEARCH_MIN },
+  );
+  const listed = new Set(students.map((student) => student.id));
+  const candidates =
+    query.length >= WALK_IN_SEARCH_MIN
+      ? (others.data?.data ?? []).filter((user) => !listed.has(user.id))
+      : [];
 
   const needle = search.trim().toLocaleLowerCase();
   const shown = needle
@@ -182,6 +206,36 @@ function Sheet({ cls, onClose }: { cls: ClassWithRows; onClose(): void }) {
             value={search}
             onChange={(event) => setSearch(event.currentTarget.value)}
           />
+          {candidates.length > 0 ? (
+            <Paper withBorder p="xs" radius="md" data-testid="attendance-walk-ins">
+              <Text size="sm" c="dimmed" mb={4}>
+                {t('attendanceModal.students.notEnrolled')}
+              </Text>
+              {candidates.map((user) => (
+                <Group key={user.id} justify="space-between" py={2}>
+                  <Text size="sm">{`${user.firstName} ${user.lastName}`.trim()}</Text>
+                  <Button
+                    size="compact-xs"
+                    variant="light"
+                    data-testid={`attendance-add-${user.id}`}
+                    onClick={() =>
+                      setWalkIns((previous) => [
+                        ...previous,
+                        {
+                          id: user.id,
+                          firstName: user.firstName,
+                          lastName: user.lastName,
+                          profilePictureUrl: user.profilePictureUrl ?? null,
+                        },
+                      ])
+                    }
+                  >
+                    {t('attendanceModal.buttons.addWalkIn')}
+                  </Button>
+                </Group>
+              ))}
+            </Paper>
+          ) : null}
           <Stack gap="xs">
             {shown.map((student) => (
               <StudentRow
