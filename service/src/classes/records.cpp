@@ -287,9 +287,16 @@ json::object class_json(soci::session& s, const ClassRecord& c, const Viewer& vi
       st["email"] = q.str("email");
       st["condition"] = nullptr;
     }
+    // Attendance: one row per member with a recorded mark, so the sheet can pre-fill.
+    if (status == "attended" || status == "late" || status == "absent" || status == "excused")
+      rows.push_back(json::object{{"id", q.i64("enrolment_id")},
+                                  {"class_id", c.id},
+                                  {"user_id", user},
+                                  {"student", json::object{{"id", user},
+                                                           {"first_name", st["first_name"]},
+                                                           {"last_name", st["last_name"]}}},
+                                  {"status", status}});
     students.push_back(std::move(st));
-    rows.push_back(json::object{
-        {"id", q.i64("enrolment_id")}, {"class_id", c.id}, {"user_id", user}, {"status", status}});
   }
   o["students"] = std::move(students);
   o["student_classes"] = std::move(rows);
