@@ -249,3 +249,75 @@ describe('attendance statistics', () => {
     await context.close();
   });
 });
+
+describe('taking attendance with a QR code', () => {
+  it('counts two scans live on the display, the sheet marks a third, and the student sees the class in his chart', async () => {
+    const { context: display, page } = await open(d.owner);
+    await page.goto(
+      `${service.baseUrl}/qr-attendance-display?classId=${d.classId}&classTitle=${encodeURIComponent(TITLE)}`,
+    );
+    await page.getByTestId('qr-generate').click();
+    const count = page.getByTestId('qr-scan-count');
+    await page.locator('[data-testid="qr-scan-count"][data-live="connected"]').waitFor();
+    await expect(count.innerText()).resolves.toBe('0');
+    const qrText = (await page.getByTestId('qr-image').getAttribute('data-qr-text'))!;
+    const token = new URL(qrText).searchParams.get('token')!;
+    expect(token).toMatch(/^[A-Za-z0-9_-]{43,44}$/);
+    await expect(page.getByTestId('qr-countdown').innerText()).resolves.toMatch(/^\d+:\d\d$/);
+
+    for (const [index, student] of d.students.slice(0, 2).entries()) {
+      const { context, page: phone } = await open(student, 375, 800);
+      await phone.goto(`${service.baseUrl}/validate-attendance?token=${token}`);
+      await phone.getByTestId('validate-success').waitFor();
+      // The display learns of the scan over the channel: no reload, no token query in between.
+      await page.waitForFunction(
+        (expected) => document.querySelector('[data-testid="qr-scan-count"]')?.textContent === expected,
+        String(index + 1),
+      );
+      await context.close();
+    }
+    await shoot(page, 'display-1300');
+    const narrow = await open(d.owner, 375, 800);
+    await narrow.page.goto(`${service.baseUrl}/qr-attendance-display?classId=${d.classId}`);
+    await narrow.page.getByTestId('qr-active').waitFor();
+    await shoot(narrow.page, 'display-375');
+    await narrow.context.close();
+
+    // Leaving with the code still valid asks first; keeping it leaves it active on the service.
+    await page.keyboard.press('Escape');
+    await page.getByRole('button', { name: 'Keep active' }).click();
+    await page.getByTestId('qr-active').waitFor({ state: 'detached' });
+    const active = await api(
+      'GET',
+      `/api/classes/${d.classId}/attendance/qr-token`,
+      undefined,
+      d.owner.token,
+    );
+    expect(active.body!.data.has_active_token).toBe(true);
+    await display.close();
+
+    const { context: sheetContext, page: sheet } = await open(d.owner);
+    await sheet.goto(`${service.baseUrl}/attendance-modal?classId=${d.classId}&academyId=${d.academyId}`);
+    for (const student of d.students.slice(0, 2))
+      await sheet.getByTestId(`attendance-row-${student.id}`).getByText('Present').waitFor();
+    await sheet
+      .getByTestId(`attendance-row-${d.students[2].id}`)
+      .getByTestId('attendance-mark-attended')
+      .click();
+    await sheet.getByTestId('attendance-save').click();
+    await sheet.getByText('Attendance has been saved successfully.').waitFor();
+    await sheetContext.close();
+    const cls = await api('GET', `/api/classes/${d.classId}`, undefined, d.owner.token);
+    const statuses = (cls.body!.data.student_classes as { user_id: number; status: string }[]).map((row) => [
+      row.user_id,
+      row.status,
+    ]);
+    expect(statuses.sort()).toEqual(d.students.map((student) => [student.id, 'attended']).sort());
+
+    const { context: own, page: hub } = await open(d.students[0]);
+    await hub.goto(`${service.baseUrl}/profil`);
+    await hub.getByTestId('training-statistics-details').click();
+    await hub.getByTestId('attendance-chart-weekly').locator('.recharts-area-area').waitFor();
+    await own.close();
+  }, 180_000);
+});

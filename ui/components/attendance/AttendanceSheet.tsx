@@ -308,7 +308,7 @@ function StudentRow({
                 </Badge>
               ) : null}
               {status ? (
-                <Text size="xs" c={STATUS_COLOR[status]} data-testid="attendance-row-status">
+                <Text size="xs" c={STATUS_COLOR[status]} data-testid="attendance-status-label">
                   {t(STATUS_LABEL[status])}
                 </Text>
               ) : null}
