@@ -318,6 +318,10 @@ describe('taking attendance with a QR code', () => {
     await hub.goto(`${service.baseUrl}/profil`);
     await hub.getByTestId('training-statistics-details').click();
     await hub.getByTestId('attendance-chart-weekly').locator('.recharts-area-area').waitFor();
+    await hub.getByTestId('attendance-summary-classes').getByText('1').waitFor();
+    // This week's class is the current streak, whatever weeks of the year are still to come.
+    await hub.getByTestId('attendance-streak-current').getByText('1 week').waitFor();
+    await shoot(hub, 'stats-with-class-1300');
     await own.close();
   }, 180_000);
 });

@@ -76,8 +76,18 @@ export function AttendanceStats({ userId, academyId }: { userId: number; academy
   return (
     <Stack gap="md" data-testid="attendance-stats">
       <SimpleGrid cols={2}>
-        <StreakCard label={t('attendance.streaks.current')} weeks={streaks.current} loading={weeklyLoading} />
-        <StreakCard label={t('attendance.streaks.best')} weeks={streaks.best} loading={weeklyLoading} />
+        <StreakCard
+          id="current"
+          label={t('attendance.streaks.current')}
+          weeks={streaks.current}
+          loading={weeklyLoading}
+        />
+        <StreakCard
+          id="best"
+          label={t('attendance.streaks.best')}
+          weeks={streaks.best}
+          loading={weeklyLoading}
+        />
       </SimpleGrid>
       <SeriesSection
         title={t('attendance.classesByWeekIn', { year: years })}
@@ -98,10 +108,20 @@ export function AttendanceStats({ userId, academyId }: { userId: number; academy
   );
 }
 
-function StreakCard({ label, weeks, loading }: { label: string; weeks: number; loading: boolean }) {
+function StreakCard({
+  id,
+  label,
+  weeks,
+  loading,
+}: {
+  id: string;
+  label: string;
+  weeks: number;
+  loading: boolean;
+}) {
   const { t } = useTranslation('stats');
   return (
-    <Paper withBorder radius="md" p="md" ta="center">
+    <Paper withBorder radius="md" p="md" ta="center" data-testid={`attendance-streak-${id}`}>
       <Text size="sm" c="dimmed">
         {label}
       </Text>

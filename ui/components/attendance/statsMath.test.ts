@@ -9,6 +9,8 @@ import {
 } from '@/components/attendance/statsMath';
 import type { Timeseries, TimeseriesPoint } from '@/services/attendanceTypes';
 
+const NOW = new Date('2027-01-01T00:00:00Z');
+
 /** Weeks of one year from a pattern read oldest first: "1" a week with a class, "0" one without. */
 function weeks(year: number, pattern: string): TimeseriesPoint[] {
   return [...pattern].map((mark, index) => ({
@@ -22,6 +24,15 @@ function weeks(year: number, pattern: string): TimeseriesPoint[] {
 }
 
 describe('computeStreaks', () => {
+  it('leaves out the weeks still to come', () => {
+    const points = weeks(2026, '0111' + '000').map((point, index) => ({
+      ...point,
+      date: new Date(Date.UTC(2026, 0, 1 + index * 7)).toISOString().slice(0, 10),
+    }));
+    // Today falls in the fourth week: the three weeks after it have not happened yet.
+    expect(computeStreaks(points, new Date('2026-01-24T12:00:00Z'))).toEqual({ current: 3, best: 3 });
+  });
+
   it.each([
     ['this week empty after ten full weeks', weeks(2026, '0' + '1'.repeat(10) + '0'), 0, 10],
     ['running now, longer run earlier', weeks(2026, '11110111'), 3, 4],
@@ -32,8 +43,8 @@ describe('computeStreaks', () => {
     ['a run across the new year', [...weeks(2025, '0111'), ...weeks(2026, '11')], 5, 5],
   ])('%s', (_case, points, current, best) => {
     // Handed over in any order: the walk sorts newest first itself.
-    expect(computeStreaks([...points].reverse())).toEqual({ current, best });
-    expect(computeStreaks(points)).toEqual({ current, best });
+    expect(computeStreaks([...points].reverse(), NOW)).toEqual({ current, best });
+    expect(computeStreaks(points, NOW)).toEqual({ current, best });
   });
 });
 

@@ -9,10 +9,10 @@ export interface Streaks {
  * Streaks of weeks with at least one class, newest week first: the current streak runs until
  * the first week without a class, the best is the longest run anywhere.
  */
-export function computeStreaks(points: readonly TimeseriesPoint[]): Streaks {
-  const newestFirst = [...points].sort(
-    (a, b) => b.year - a.year || (b.weekNumber ?? 0) - (a.weekNumber ?? 0),
-  );
+export function computeStreaks(points: readonly TimeseriesPoint[], now: Date = new Date()): Streaks {
+  // A year's series also lists the weeks still to come; they are not weeks without a class.
+  const past = points.filter((point) => !(Date.parse(point.date) > now.getTime()));
+  const newestFirst = past.sort((a, b) => b.year - a.year || (b.weekNumber ?? 0) - (a.weekNumber ?? 0));
   let running = 0;
   let best = 0;
   let current: number | null = null;
