@@ -240,6 +240,7 @@ describe('attendance statistics', () => {
       await page.goto(`${service.baseUrl}/attendance-stats/${d.students[2].id}`);
       await page.getByText('My Statistics').waitFor();
       await page.getByTestId('attendance-section-summary').waitFor();
+      await page.getByTestId('attendance-chart-weekly').locator('.recharts-surface').waitFor();
       await shoot(page, `stats-${width}`);
       await context.close();
     }

@@ -67,10 +67,14 @@ export function SeriesChart({
           <CartesianGrid strokeDasharray="3 3" vertical={false} />
           <XAxis
             dataKey="index"
-            tickFormatter={(index: number) =>
-              showsAxisLabel(index, data.length) ? (data[index]?.axis ?? '') : ''
-            }
-            interval={0}
+            type="number"
+            domain={[0, Math.max(0, data.length - 1)]}
+            // Labels go on the first, the last and every third point; on a narrow chart the ones
+            // that would overlap their neighbour are left out.
+            ticks={data.map((entry) => entry.index).filter((index) => showsAxisLabel(index, data.length))}
+            tickFormatter={(index: number) => data[index]?.axis ?? ''}
+            interval="preserveStartEnd"
+            minTickGap={6}
             tick={{ fontSize: 10 }}
           />
           <YAxis domain={[0, top]} allowDecimals={false} tick={{ fontSize: 10 }} />
