@@ -95,6 +95,10 @@ int main(int argc, char** argv) {
                    "Open connections one client address may hold (0 = no cap)")
       ->envname("DOJOVA_MAX_CONNECTIONS_PER_ADDRESS");
   serve
+      ->add_flag("--allow-remote-plain-websocket", s.allow_remote_plain_websocket,
+                 "Accept WebSocket upgrades over plain HTTP from other hosts than loopback")
+      ->envname("DOJOVA_ALLOW_REMOTE_PLAIN_WEBSOCKET");
+  serve
       ->add_option("--header-timeout", s.header_timeout,
                    "Seconds a new connection gets to send its first request header")
       ->envname("DOJOVA_HEADER_TIMEOUT");

@@ -44,7 +44,8 @@ std::string class_path(long long id) {
 std::string roll(Service& s, const World& w, long long id) {
   auto c = send(s, "GET", class_path(id), w.main_owner);
   EXPECT_EQ(c.status, 200) << c.body;
-  return json::serialize(c.json.at("data").at("student_classes")) + " " +
+  return json::serialize(c.json.at("data").at("students")) + " " +
+         json::serialize(c.json.at("data").at("student_classes")) + " " +
          json::serialize(c.json.at("data").at("status"));
 }
 

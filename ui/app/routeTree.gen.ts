@@ -13,6 +13,7 @@ import { Route as appRouteRouteImport } from './(app)/route'
 import { Route as authRouteRouteImport } from './(auth)/route'
 import { Route as AddAssistantRouteImport } from './add-assistant'
 import { Route as AddressFormRouteImport } from './address-form'
+import { Route as AttendanceModalRouteImport } from './attendance-modal'
 import { Route as AutoEnrollRouteImport } from './auto-enroll'
 import { Route as AutoEnrollSelectRouteImport } from './auto-enroll-select'
 import { Route as ClassEnrollSelectRouteImport } from './class-enroll-select'
@@ -31,12 +32,15 @@ import { Route as JoinAcademyRouteImport } from './join-academy'
 import { Route as MfaDisableRouteImport } from './mfa-disable'
 import { Route as MfaSetupRouteImport } from './mfa-setup'
 import { Route as ProfessorSelectorRouteImport } from './professor-selector'
+import { Route as QrAttendanceDisplayRouteImport } from './qr-attendance-display'
+import { Route as QrAttendanceScanRouteImport } from './qr-attendance-scan'
 import { Route as RoleSelectorRouteImport } from './role-selector'
 import { Route as SportProfileFormRouteImport } from './sport-profile-form'
 import { Route as TransferAccountModalRouteImport } from './transfer-account-modal'
 import { Route as UserFiltersRouteImport } from './user-filters'
 import { Route as UserFormRouteImport } from './user-form'
 import { Route as UserSelectorRouteImport } from './user-selector'
+import { Route as ValidateAttendanceRouteImport } from './validate-attendance'
 import { Route as WeightInfoRouteImport } from './weight-info'
 import { Route as appAcademyMembersRouteImport } from './(app)/academy-members'
 import { Route as appOwnerRouteRouteImport } from './(app)/owner/route'
@@ -54,6 +58,7 @@ import { Route as authTransferManagedAccountRouteImport } from './(auth)/transfe
 import { Route as authVerifyEmailRouteImport } from './(auth)/verify-email'
 import { Route as AddressSelectorIndexRouteImport } from './address-selector/index'
 import { Route as AddressSelectorManageRouteImport } from './address-selector/manage'
+import { Route as AttendanceStatsUserIdRouteImport } from './attendance-stats/$userId'
 import { Route as FederationLicensesIdRouteImport } from './federation-licenses/$id'
 import { Route as SportProfilesIdRouteImport } from './sport-profiles/$id'
 import { Route as UserClassesUserIdRouteImport } from './user-classes/$userId'
@@ -93,6 +98,11 @@ const AddAssistantRoute = AddAssistantRouteImport.update({
 const AddressFormRoute = AddressFormRouteImport.update({
   id: '/address-form',
   path: '/address-form',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const AttendanceModalRoute = AttendanceModalRouteImport.update({
+  id: '/attendance-modal',
+  path: '/attendance-modal',
   getParentRoute: () => rootRouteImport,
 } as any)
 const AutoEnrollRoute = AutoEnrollRouteImport.update({
@@ -185,6 +195,16 @@ const ProfessorSelectorRoute = ProfessorSelectorRouteImport.update({
   path: '/professor-selector',
   getParentRoute: () => rootRouteImport,
 } as any)
+const QrAttendanceDisplayRoute = QrAttendanceDisplayRouteImport.update({
+  id: '/qr-attendance-display',
+  path: '/qr-attendance-display',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const QrAttendanceScanRoute = QrAttendanceScanRouteImport.update({
+  id: '/qr-attendance-scan',
+  path: '/qr-attendance-scan',
+  getParentRoute: () => rootRouteImport,
+} as any)
 const RoleSelectorRoute = RoleSelectorRouteImport.update({
   id: '/role-selector',
   path: '/role-selector',
@@ -213,6 +233,11 @@ const UserFormRoute = UserFormRouteImport.update({
 const UserSelectorRoute = UserSelectorRouteImport.update({
   id: '/user-selector',
   path: '/user-selector',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const ValidateAttendanceRoute = ValidateAttendanceRouteImport.update({
+  id: '/validate-attendance',
+  path: '/validate-attendance',
   getParentRoute: () => rootRouteImport,
 } as any)
 const WeightInfoRoute = WeightInfoRouteImport.update({
@@ -299,6 +324,11 @@ const AddressSelectorIndexRoute = AddressSelectorIndexRouteImport.update({
 const AddressSelectorManageRoute = AddressSelectorManageRouteImport.update({
   id: '/address-selector/manage',
   path: '/address-selector/manage',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const AttendanceStatsUserIdRoute = AttendanceStatsUserIdRouteImport.update({
+  id: '/attendance-stats/$userId',
+  path: '/attendance-stats/$userId',
   getParentRoute: () => rootRouteImport,
 } as any)
 const FederationLicensesIdRoute = FederationLicensesIdRouteImport.update({
@@ -420,6 +450,7 @@ export interface FileRoutesByFullPath {
   '/': typeof apptabsIndexRoute
   '/add-assistant': typeof AddAssistantRoute
   '/address-form': typeof AddressFormRoute
+  '/attendance-modal': typeof AttendanceModalRoute
   '/auto-enroll': typeof AutoEnrollRoute
   '/auto-enroll-select': typeof AutoEnrollSelectRoute
   '/class-enroll-select': typeof ClassEnrollSelectRoute
@@ -438,12 +469,15 @@ export interface FileRoutesByFullPath {
   '/mfa-disable': typeof MfaDisableRoute
   '/mfa-setup': typeof MfaSetupRoute
   '/professor-selector': typeof ProfessorSelectorRoute
+  '/qr-attendance-display': typeof QrAttendanceDisplayRoute
+  '/qr-attendance-scan': typeof QrAttendanceScanRoute
   '/role-selector': typeof RoleSelectorRoute
   '/sport-profile-form': typeof SportProfileFormRoute
   '/transfer-account-modal': typeof TransferAccountModalRoute
   '/user-filters': typeof UserFiltersRoute
   '/user-form': typeof UserFormRoute
   '/user-selector': typeof UserSelectorRoute
+  '/validate-attendance': typeof ValidateAttendanceRoute
   '/weight-info': typeof WeightInfoRoute
   '/owner': typeof appOwnerRouteRouteWithChildren
   '/academy-members': typeof appAcademyMembersRoute
@@ -460,6 +494,7 @@ export interface FileRoutesByFullPath {
   '/transfer-managed-account': typeof authTransferManagedAccountRoute
   '/verify-email': typeof authVerifyEmailRoute
   '/address-selector/manage': typeof AddressSelectorManageRoute
+  '/attendance-stats/$userId': typeof AttendanceStatsUserIdRoute
   '/federation-licenses/$id': typeof FederationLicensesIdRoute
   '/sport-profiles/$id': typeof SportProfilesIdRoute
   '/user-classes/$userId': typeof UserClassesUserIdRoute
@@ -487,6 +522,7 @@ export interface FileRoutesByTo {
   '/': typeof apptabsIndexRoute
   '/add-assistant': typeof AddAssistantRoute
   '/address-form': typeof AddressFormRoute
+  '/attendance-modal': typeof AttendanceModalRoute
   '/auto-enroll': typeof AutoEnrollRoute
   '/auto-enroll-select': typeof AutoEnrollSelectRoute
   '/class-enroll-select': typeof ClassEnrollSelectRoute
@@ -505,12 +541,15 @@ export interface FileRoutesByTo {
   '/mfa-disable': typeof MfaDisableRoute
   '/mfa-setup': typeof MfaSetupRoute
   '/professor-selector': typeof ProfessorSelectorRoute
+  '/qr-attendance-display': typeof QrAttendanceDisplayRoute
+  '/qr-attendance-scan': typeof QrAttendanceScanRoute
   '/role-selector': typeof RoleSelectorRoute
   '/sport-profile-form': typeof SportProfileFormRoute
   '/transfer-account-modal': typeof TransferAccountModalRoute
   '/user-filters': typeof UserFiltersRoute
   '/user-form': typeof UserFormRoute
   '/user-selector': typeof UserSelectorRoute
+  '/validate-attendance': typeof ValidateAttendanceRoute
   '/weight-info': typeof WeightInfoRoute
   '/academy-members': typeof appAcademyMembersRoute
   '/student-progress': typeof appStudentProgressRoute
@@ -526,6 +565,7 @@ export interface FileRoutesByTo {
   '/transfer-managed-account': typeof authTransferManagedAccountRoute
   '/verify-email': typeof authVerifyEmailRoute
   '/address-selector/manage': typeof AddressSelectorManageRoute
+  '/attendance-stats/$userId': typeof AttendanceStatsUserIdRoute
   '/federation-licenses/$id': typeof FederationLicensesIdRoute
   '/sport-profiles/$id': typeof SportProfilesIdRoute
   '/user-classes/$userId': typeof UserClassesUserIdRoute
@@ -555,6 +595,7 @@ export interface FileRoutesById {
   '/(auth)': typeof authRouteRouteWithChildren
   '/add-assistant': typeof AddAssistantRoute
   '/address-form': typeof AddressFormRoute
+  '/attendance-modal': typeof AttendanceModalRoute
   '/auto-enroll': typeof AutoEnrollRoute
   '/auto-enroll-select': typeof AutoEnrollSelectRoute
   '/class-enroll-select': typeof ClassEnrollSelectRoute
@@ -573,12 +614,15 @@ export interface FileRoutesById {
   '/mfa-disable': typeof MfaDisableRoute
   '/mfa-setup': typeof MfaSetupRoute
   '/professor-selector': typeof ProfessorSelectorRoute
+  '/qr-attendance-display': typeof QrAttendanceDisplayRoute
+  '/qr-attendance-scan': typeof QrAttendanceScanRoute
   '/role-selector': typeof RoleSelectorRoute
   '/sport-profile-form': typeof SportProfileFormRoute
   '/transfer-account-modal': typeof TransferAccountModalRoute
   '/user-filters': typeof UserFiltersRoute
   '/user-form': typeof UserFormRoute
   '/user-selector': typeof UserSelectorRoute
+  '/validate-attendance': typeof ValidateAttendanceRoute
   '/weight-info': typeof WeightInfoRoute
   '/(app)/owner': typeof appOwnerRouteRouteWithChildren
   '/(app)/academy-members': typeof appAcademyMembersRoute
@@ -595,6 +639,7 @@ export interface FileRoutesById {
   '/(auth)/transfer-managed-account': typeof authTransferManagedAccountRoute
   '/(auth)/verify-email': typeof authVerifyEmailRoute
   '/address-selector/manage': typeof AddressSelectorManageRoute
+  '/attendance-stats/$userId': typeof AttendanceStatsUserIdRoute
   '/federation-licenses/$id': typeof FederationLicensesIdRoute
   '/sport-profiles/$id': typeof SportProfilesIdRoute
   '/user-classes/$userId': typeof UserClassesUserIdRoute
@@ -625,6 +670,7 @@ export interface FileRouteTypes {
     | '/'
     | '/add-assistant'
     | '/address-form'
+    | '/attendance-modal'
     | '/auto-enroll'
     | '/auto-enroll-select'
     | '/class-enroll-select'
@@ -643,12 +689,15 @@ export interface FileRouteTypes {
     | '/mfa-disable'
     | '/mfa-setup'
     | '/professor-selector'
+    | '/qr-attendance-display'
+    | '/qr-attendance-scan'
     | '/role-selector'
     | '/sport-profile-form'
     | '/transfer-account-modal'
     | '/user-filters'
     | '/user-form'
     | '/user-selector'
+    | '/validate-attendance'
     | '/weight-info'
     | '/owner'
     | '/academy-members'
@@ -665,6 +714,7 @@ export interface FileRouteTypes {
     | '/transfer-managed-account'
     | '/verify-email'
     | '/address-selector/manage'
+    | '/attendance-stats/$userId'
     | '/federation-licenses/$id'
     | '/sport-profiles/$id'
     | '/user-classes/$userId'
@@ -692,6 +742,7 @@ export interface FileRouteTypes {
     | '/'
     | '/add-assistant'
     | '/address-form'
+    | '/attendance-modal'
     | '/auto-enroll'
     | '/auto-enroll-select'
     | '/class-enroll-select'
@@ -710,12 +761,15 @@ export interface FileRouteTypes {
     | '/mfa-disable'
     | '/mfa-setup'
     | '/professor-selector'
+    | '/qr-attendance-display'
+    | '/qr-attendance-scan'
     | '/role-selector'
     | '/sport-profile-form'
     | '/transfer-account-modal'
     | '/user-filters'
     | '/user-form'
     | '/user-selector'
+    | '/validate-attendance'
     | '/weight-info'
     | '/academy-members'
     | '/student-progress'
@@ -731,6 +785,7 @@ export interface FileRouteTypes {
     | '/transfer-managed-account'
     | '/verify-email'
     | '/address-selector/manage'
+    | '/attendance-stats/$userId'
     | '/federation-licenses/$id'
     | '/sport-profiles/$id'
     | '/user-classes/$userId'
@@ -759,6 +814,7 @@ export interface FileRouteTypes {
     | '/(auth)'
     | '/add-assistant'
     | '/address-form'
+    | '/attendance-modal'
     | '/auto-enroll'
     | '/auto-enroll-select'
     | '/class-enroll-select'
@@ -777,12 +833,15 @@ export interface FileRouteTypes {
     | '/mfa-disable'
     | '/mfa-setup'
     | '/professor-selector'
+    | '/qr-attendance-display'
+    | '/qr-attendance-scan'
     | '/role-selector'
     | '/sport-profile-form'
     | '/transfer-account-modal'
     | '/user-filters'
     | '/user-form'
     | '/user-selector'
+    | '/validate-attendance'
     | '/weight-info'
     | '/(app)/owner'
     | '/(app)/academy-members'
@@ -799,6 +858,7 @@ export interface FileRouteTypes {
     | '/(auth)/transfer-managed-account'
     | '/(auth)/verify-email'
     | '/address-selector/manage'
+    | '/attendance-stats/$userId'
     | '/federation-licenses/$id'
     | '/sport-profiles/$id'
     | '/user-classes/$userId'
@@ -829,6 +889,7 @@ export interface RootRouteChildren {
   authRouteRoute: typeof authRouteRouteWithChildren
   AddAssistantRoute: typeof AddAssistantRoute
   AddressFormRoute: typeof AddressFormRoute
+  AttendanceModalRoute: typeof AttendanceModalRoute
   AutoEnrollRoute: typeof AutoEnrollRoute
   AutoEnrollSelectRoute: typeof AutoEnrollSelectRoute
   ClassEnrollSelectRoute: typeof ClassEnrollSelectRoute
@@ -847,14 +908,18 @@ export interface RootRouteChildren {
   MfaDisableRoute: typeof MfaDisableRoute
   MfaSetupRoute: typeof MfaSetupRoute
   ProfessorSelectorRoute: typeof ProfessorSelectorRoute
+  QrAttendanceDisplayRoute: typeof QrAttendanceDisplayRoute
+  QrAttendanceScanRoute: typeof QrAttendanceScanRoute
   RoleSelectorRoute: typeof RoleSelectorRoute
   SportProfileFormRoute: typeof SportProfileFormRoute
   TransferAccountModalRoute: typeof TransferAccountModalRoute
   UserFiltersRoute: typeof UserFiltersRoute
   UserFormRoute: typeof UserFormRoute
   UserSelectorRoute: typeof UserSelectorRoute
+  ValidateAttendanceRoute: typeof ValidateAttendanceRoute
   WeightInfoRoute: typeof WeightInfoRoute
   AddressSelectorManageRoute: typeof AddressSelectorManageRoute
+  AttendanceStatsUserIdRoute: typeof AttendanceStatsUserIdRoute
   FederationLicensesIdRoute: typeof FederationLicensesIdRoute
   SportProfilesIdRoute: typeof SportProfilesIdRoute
   UserClassesUserIdRoute: typeof UserClassesUserIdRoute
@@ -889,6 +954,13 @@ declare module '@tanstack/react-router' {
       path: '/address-form'
       fullPath: '/address-form'
       preLoaderRoute: typeof AddressFormRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/attendance-modal': {
+      id: '/attendance-modal'
+      path: '/attendance-modal'
+      fullPath: '/attendance-modal'
+      preLoaderRoute: typeof AttendanceModalRouteImport
       parentRoute: typeof rootRouteImport
     }
     '/auto-enroll': {
@@ -1017,6 +1089,20 @@ declare module '@tanstack/react-router' {
       preLoaderRoute: typeof ProfessorSelectorRouteImport
       parentRoute: typeof rootRouteImport
     }
+    '/qr-attendance-display': {
+      id: '/qr-attendance-display'
+      path: '/qr-attendance-display'
+      fullPath: '/qr-attendance-display'
+      preLoaderRoute: typeof QrAttendanceDisplayRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/qr-attendance-scan': {
+      id: '/qr-attendance-scan'
+      path: '/qr-attendance-scan'
+      fullPath: '/qr-attendance-scan'
+      preLoaderRoute: typeof QrAttendanceScanRouteImport
+      parentRoute: typeof rootRouteImport
+    }
     '/role-selector': {
       id: '/role-selector'
       path: '/role-selector'
@@ -1057,6 +1143,13 @@ declare module '@tanstack/react-router' {
       path: '/user-selector'
       fullPath: '/user-selector'
       preLoaderRoute: typeof UserSelectorRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/validate-attendance': {
+      id: '/validate-attendance'
+      path: '/validate-attendance'
+      fullPath: '/validate-attendance'
+      preLoaderRoute: typeof ValidateAttendanceRouteImport
       parentRoute: typeof rootRouteImport
     }
     '/weight-info': {
@@ -1176,6 +1269,13 @@ declare module '@tanstack/react-router' {
       path: '/address-selector/manage'
       fullPath: '/address-selector/manage'
       preLoaderRoute: typeof AddressSelectorManageRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/attendance-stats/$userId': {
+      id: '/attendance-stats/$userId'
+      path: '/attendance-stats/$userId'
+      fullPath: '/attendance-stats/$userId'
+      preLoaderRoute: typeof AttendanceStatsUserIdRouteImport
       parentRoute: typeof rootRouteImport
     }
     '/federation-licenses/$id': {
@@ -1436,6 +1536,7 @@ const rootRouteChildren: RootRouteChildren = {
   authRouteRoute: authRouteRouteWithChildren,
   AddAssistantRoute: AddAssistantRoute,
   AddressFormRoute: AddressFormRoute,
+  AttendanceModalRoute: AttendanceModalRoute,
   AutoEnrollRoute: AutoEnrollRoute,
   AutoEnrollSelectRoute: AutoEnrollSelectRoute,
   ClassEnrollSelectRoute: ClassEnrollSelectRoute,
@@ -1454,14 +1555,18 @@ const rootRouteChildren: RootRouteChildren = {
   MfaDisableRoute: MfaDisableRoute,
   MfaSetupRoute: MfaSetupRoute,
   ProfessorSelectorRoute: ProfessorSelectorRoute,
+  QrAttendanceDisplayRoute: QrAttendanceDisplayRoute,
+  QrAttendanceScanRoute: QrAttendanceScanRoute,
   RoleSelectorRoute: RoleSelectorRoute,
   SportProfileFormRoute: SportProfileFormRoute,
   TransferAccountModalRoute: TransferAccountModalRoute,
   UserFiltersRoute: UserFiltersRoute,
   UserFormRoute: UserFormRoute,
   UserSelectorRoute: UserSelectorRoute,
+  ValidateAttendanceRoute: ValidateAttendanceRoute,
   WeightInfoRoute: WeightInfoRoute,
   AddressSelectorManageRoute: AddressSelectorManageRoute,
+  AttendanceStatsUserIdRoute: AttendanceStatsUserIdRoute,
   FederationLicensesIdRoute: FederationLicensesIdRoute,
   SportProfilesIdRoute: SportProfilesIdRoute,
   UserClassesUserIdRoute: UserClassesUserIdRoute,

@@ -58,12 +58,16 @@ async function signedIn(email: string, { width, height, academy }: Options) {
   const context = await browser.newContext({ locale: 'en-US', viewport: { width, height } });
   await answerAnalyticsPrompt(context);
   if (academy) {
-    await context.route('**/api/users/me**', async (route) => {
-      const answer = await route.fetch();
-      const body = await answer.json();
-      body.data.user_roles = [{ academy_id: academy.id, role: 'owner', status: 'validated' }];
-      await route.fulfill({ response: answer, json: body });
-    });
+    // The signed-in user's record only: the hub also reads his figures below /api/users/me/.
+    await context.route(
+      ({ pathname }) => pathname === '/api/users/me',
+      async (route) => {
+        const answer = await route.fetch();
+        const body = await answer.json();
+        body.data.user_roles = [{ academy_id: academy.id, role: 'owner', status: 'validated' }];
+        await route.fulfill({ response: answer, json: body });
+      },
+    );
     await context.route(`**/api/academies/${String(academy.id)}**`, (route) =>
       route.fulfill({ json: { data: academy } }),
     );

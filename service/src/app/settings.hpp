@@ -44,6 +44,9 @@ struct Settings {
   // Seconds a new connection gets to send its first request header (later requests on a
   // kept-alive connection get the usual idle time).
   int header_timeout = 15;
+  // WebSocket upgrades from other hosts than this one over plain HTTP (the access token rides
+  // in the sub-protocol header); off: only loopback peers, such as a local TLS proxy, upgrade.
+  bool allow_remote_plain_websocket = false;
 
   // SMTP (empty url: messages stay in the outbox only)
   std::string smtp_url;

@@ -287,10 +287,17 @@ json::object class_json(soci::session& s, const ClassRecord& c, const Viewer& vi
       st["email"] = q.str("email");
       st["condition"] = nullptr;
     }
-    // Who left is no student of the class any more; his row stays in `student_classes`.
+    // Attendance: one row per member with a recorded mark, so the sheet can pre-fill.
+    if (status == "attended" || status == "late" || status == "absent" || status == "excused")
+      rows.push_back(json::object{{"id", q.i64("enrolment_id")},
+                                  {"class_id", c.id},
+                                  {"user_id", user},
+                                  {"student", json::object{{"id", user},
+                                                           {"first_name", st["first_name"]},
+                                                           {"last_name", st["last_name"]}}},
+                                  {"status", status}});
+    // Who left is no student of the class any more; his enrolment keeps his history.
     if (status != "canceled") students.push_back(std::move(st));
-    rows.push_back(json::object{
-        {"id", q.i64("enrolment_id")}, {"class_id", c.id}, {"user_id", user}, {"status", status}});
   }
   o["students"] = std::move(students);
   o["student_classes"] = std::move(rows);

@@ -710,11 +710,15 @@ RouteTable rule_routes(AppContext& ctx) {
                      Viewer v = viewer_of(s, c, caller);
                      auto o = class_json(s, c, v);
                      if (user != caller.user_id) {
-                       for (const auto& row : o["student_classes"].as_array())
-                         if (row.at("user_id").as_int64() == user) {
-                           o["enrollment_status"] = row.at("status");
-                           o["is_enrolled"] = row.at("status").as_string() != "canceled";
-                         }
+                       std::string status;
+                       soci::indicator found = soci::i_null;
+                       s << "SELECT status FROM class_enrolments WHERE class_id = :c AND user_id = "
+                            ":u",
+                           soci::use(c.id), soci::use(user), soci::into(status, found);
+                       if (found == soci::i_ok) {
+                         o["enrollment_status"] = status;
+                         o["is_enrolled"] = status != "canceled";
+                       }
                      }
                      data.push_back(std::move(o));
                    }

@@ -29,14 +29,23 @@ int query_int(const Request& req, const char* name, int fallback, int min, int m
 }
 
 // Members counted as inactive: validated or managed members who joined before the period and
-// attended no class during it. Until attendance is recorded nobody has attended.
+// attended (or came late to) no class of the academy during it.
 const char* const kInactiveWhere =
     " FROM user_roles m JOIN users u ON u.id = m.user_id WHERE m.academy_id = :a AND m.status IN "
-    "('validated', 'owner_managed') AND m.created_at < :since";
+    "('validated', 'owner_managed') AND m.created_at < :since AND NOT EXISTS (SELECT 1 FROM "
+    "class_enrolments e JOIN classes c ON c.id = e.class_id WHERE e.user_id = m.user_id AND "
+    "c.academy_id = m.academy_id AND e.status IN ('attended', 'late') AND "
+    "COALESCE(c.actual_date, c.original_date) >= :since2)";
+
+// When the member last attended a class of the academy, if ever.
+const char* const kLastAttended =
+    ", (SELECT MAX(COALESCE(c.actual_date, c.original_date)) FROM class_enrolments e JOIN classes "
+    "c ON c.id = e.class_id WHERE e.user_id = m.user_id AND c.academy_id = m.academy_id AND "
+    "e.status IN ('attended', 'late')) AS last_attended";
 
 std::int64_t inactive_count(soci::session& s, std::int64_t academy_id, std::int64_t since) {
   storage::Query q(s, std::string("SELECT COUNT(*) AS n") + kInactiveWhere);
-  q.bind("a", academy_id).bind("since", since);
+  q.bind("a", academy_id).bind("since", since).bind("since2", since);
   return q.next() ? q.i64("n") : 0;
 }
 
@@ -54,10 +63,10 @@ Response inactive(AppContext& ctx, Request& req) {
     const std::int64_t n = inactive_count(s, academy_id, since);
     json::array out;
     storage::Query q(s, std::string("SELECT u.id, u.first_name, u.last_name, u.email, m.status") +
-                            kInactiveWhere +
+                            kLastAttended + kInactiveWhere +
                             " ORDER BY LOWER(u.last_name), LOWER(u.first_name), u.id LIMIT :limit "
                             "OFFSET :offset");
-    q.bind("a", academy_id).bind("since", since);
+    q.bind("a", academy_id).bind("since", since).bind("since2", since);
     q.bind("limit", per_page).bind("offset", static_cast<std::int64_t>(page - 1) * per_page);
     while (q.next()) {
       const bool managed = q.str("status") == "owner_managed";
@@ -65,7 +74,10 @@ Response inactive(AppContext& ctx, Request& req) {
                         {"first_name", q.str("first_name")},
                         {"last_name", q.str("last_name")},
                         {"email", managed ? json::value(nullptr) : json::value(q.str("email"))}};
-      out.push_back(json::object{{"user", std::move(user)}, {"last_attended_at", nullptr}});
+      const auto last = q.opt_i64("last_attended");
+      out.push_back(json::object{
+          {"user", std::move(user)},
+          {"last_attended_at", last ? json::value(iso8601(*last)) : json::value(nullptr)}});
     }
     return std::make_pair(std::move(out), n);
   });

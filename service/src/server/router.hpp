@@ -93,6 +93,9 @@ struct WsRoute {
   std::string pattern;
   std::function<void(std::shared_ptr<WsConnection>, const Request&)> on_open;
   std::function<void(std::shared_ptr<WsConnection>, const std::string&)> on_message;
+  // Runs before the upgrade, once the caller is known; throwing ApiError refuses the upgrade
+  // with that answer, so a caller who may not listen never holds a socket.
+  std::function<void(const Request&, const Caller&)> authorize;
 };
 
 // A mounted route and the pattern it belongs to (every method mounted on one pattern).

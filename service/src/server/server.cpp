@@ -154,14 +154,29 @@ void log_request(const Request& req, int status, double ms) {
       status, ms, req.client_ip);
 }
 
+bool is_loopback(const std::string& ip) {
+  return ip.rfind("127.", 0) == 0 || ip == "::1" || ip.rfind("::ffff:127.", 0) == 0;
+}
+
 class BeastWs : public WsConnection, public std::enable_shared_from_this<BeastWs> {
  public:
   explicit BeastWs(beast::tcp_stream&& s) : ws(std::move(s)), signal(ws.get_executor()) {
     signal.expires_at(std::chrono::steady_clock::time_point::max());
   }
+  // Frames waiting for a client beyond this many mean it stopped reading: it is dropped rather
+  // than left to grow without bound while everyone else's frames keep flowing.
+  static constexpr std::size_t kMaxQueuedFrames = 256;
   void send(std::string text) override {
     net::post(ws.get_executor(), [self = shared_from_this(), t = std::move(text)]() mutable {
       if (self->closed) return;
+      if (self->queue.size() >= kMaxQueuedFrames) {
+        self->closed = true;
+        self->queue.clear();
+        boost::system::error_code ec;
+        beast::get_lowest_layer(self->ws).socket().close(ec);
+        self->signal.cancel();
+        return;
+      }
       self->queue.push_back(std::move(t));
       self->signal.cancel();
     });
@@ -208,6 +223,13 @@ net::awaitable<void> ws_session(beast::tcp_stream stream, bhttp::request<bhttp::
     co_await respond(render_error(ApiError(404, "not_found"), req.lang));
     co_return;
   }
+  // The access token travels in the sub-protocol header, readable by anything on the path of a
+  // plain connection: only a local TLS-terminating proxy (or an operator who says so) may
+  // forward it unencrypted.
+  if (!ctx.settings.allow_remote_plain_websocket && !is_loopback(req.client_ip)) {
+    co_await respond(render_error(ApiError(403, "websocket_needs_tls"), req.lang));
+    co_return;
+  }
   if (!origin.empty() && !router.origin_allowed(req) && origin != "http://" + req.header("host") &&
       origin != "https://" + req.header("host")) {
     co_await respond(render_error(ApiError(403, "origin_not_allowed"), req.lang));
@@ -229,6 +251,21 @@ net::awaitable<void> ws_session(beast::tcp_stream stream, bhttp::request<bhttp::
   if (chosen.empty()) {
     co_await respond(render_error(ApiError(401, "unauthorized"), req.lang));
     co_return;
+  }
+  if (route->authorize) {
+    std::optional<ApiError> refusal;
+    try {
+      route->authorize(req, *req.caller);
+    } catch (const ApiError& e) {
+      refusal = e;
+    } catch (const std::exception& e) {
+      spdlog::error("websocket authorisation failed: {}", e.what());
+      refusal = ApiError(500, "internal_error");
+    }
+    if (refusal) {
+      co_await respond(render_error(*refusal, req.lang));
+      co_return;
+    }
   }
   stream.expires_never();
   auto conn = std::make_shared<BeastWs>(std::move(stream));

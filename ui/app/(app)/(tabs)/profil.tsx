@@ -17,6 +17,7 @@ import { useQuery } from '@tanstack/react-query';
 import { createFileRoute, useRouter } from '@tanstack/react-router';
 import { useEffect, useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
+import { TrainingStatistics } from '@/components/attendance/TrainingStatistics';
 import { Icon } from '@/components/Icon';
 import { SecuritySection } from '@/components/auth/SecuritySection';
 import { academyQueries } from '@/hooks/academies/queries';
@@ -498,6 +499,7 @@ function ProfileScreen() {
           condition={user.condition}
           conditionDescription={user.conditionDescription}
         />
+        <TrainingStatistics userId={user.id} />
         <AccountInformation user={user} />
         <PersonalInformation user={user} />
         <MyAcademy />

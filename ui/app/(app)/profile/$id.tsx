@@ -1,6 +1,7 @@
 import { Avatar, Badge, Button, Center, Group, Loader, Paper, Stack, Text, Title } from '@mantine/core';
 import { createFileRoute, useRouter } from '@tanstack/react-router';
 import { useTranslation } from 'react-i18next';
+import { TrainingStatistics } from '@/components/attendance/TrainingStatistics';
 import { ManagedMemberPhoto } from '@/components/members/ManagedMemberPhoto';
 import { membershipIn, statusKey } from '@/components/members/MemberRow';
 import { profileActions } from '@/components/members/profileActions';
@@ -251,6 +252,7 @@ function MemberProfile() {
         condition={condition.data?.condition}
         conditionDescription={condition.data?.description}
       />
+      <TrainingStatistics userId={user.id} />
       {managedHere && (
         <Paper withBorder p="md" radius="md" data-testid="managed-card">
           <Text fw={600}>{t('userProfile.managedAccount.title')}</Text>
