@@ -355,7 +355,8 @@ TEST(Attendance, TheChannelPushesTheCountToTheTeachingTeamOnly) {
 // receiving. In process, so frames can be large enough to fill the socket buffers quickly.
 TEST(Attendance, AClientThatNeverReadsIsDroppedWithoutHoldingOthersUp) {
   auto dir = temp_dir("dojova-slow-ws");
-  const TestDatabase store;
+  // The store plays no part here, and the PostgreSQL relay carries only frames under 8 KB.
+  const TestDatabase store(false);
   dojova::Settings st;
   st.data_dir = dir;
   st.database_url = store.url();

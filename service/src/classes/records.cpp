@@ -287,15 +287,14 @@ json::object class_json(soci::session& s, const ClassRecord& c, const Viewer& vi
       st["email"] = q.str("email");
       st["condition"] = nullptr;
     }
-    // Attendance: one row per member with a recorded mark, so the sheet can pre-fill.
-    if (status == "attended" || status == "late" || status == "absent" || status == "excused")
-      rows.push_back(json::object{{"id", q.i64("enrolment_id")},
-                                  {"class_id", c.id},
-                                  {"user_id", user},
-                                  {"student", json::object{{"id", user},
-                                                           {"first_name", st["first_name"]},
-                                                           {"last_name", st["last_name"]}}},
-                                  {"status", status}});
+    // The member rides along with his row, so the attendance sheet pre-fills from it alone.
+    rows.push_back(json::object{{"id", q.i64("enrolment_id")},
+                                {"class_id", c.id},
+                                {"user_id", user},
+                                {"student", json::object{{"id", user},
+                                                         {"first_name", st["first_name"]},
+                                                         {"last_name", st["last_name"]}}},
+                                {"status", status}});
     students.push_back(std::move(st));
   }
   o["students"] = std::move(students);
