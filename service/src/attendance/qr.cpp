@@ -188,6 +188,8 @@ RouteTable qr_routes(AppContext& ctx) {
                Policy::teaching_team, [&ctx](Request& req) {
                  const auto class_id = path_id(req, "class", "class_not_found");
                  const auto token_id = path_id(req, "tokenId", "qr_token_not_found");
+                 Body b(req, {});
+                 b.done();
                  const Caller caller = req.user();
                  ctx.db->write([&](soci::session& s) {
                    auto c = class_for_teacher(s, class_id, caller);
