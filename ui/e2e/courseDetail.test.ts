@@ -189,7 +189,12 @@ describe('the class detail', () => {
     expect(after[0]!.students).toEqual([]);
     // No attendance was marked; his enrolment stays in his history as canceled.
     expect(after[0]!.student_classes).toEqual([]);
-    const history = await api('GET', `/api/academies/${academyId}/users/${sami.id}/classes`, undefined, owner.token);
+    const history = await api(
+      'GET',
+      `/api/academies/${academyId}/users/${sami.id}/classes`,
+      undefined,
+      owner.token,
+    );
     const rows = history.body!.data as { id: number; enrollment_status: string }[];
     expect(rows.map((row) => [row.id, row.enrollment_status])).toEqual([[after[0]!.id, 'canceled']]);
     await context.close();
