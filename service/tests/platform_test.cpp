@@ -146,7 +146,7 @@ TEST(Platform, WebSocketUpgradeOfUnknownChannelIs404) {
   Service s;
   std::string answer;
   int status = s.raw(
-      "GET /api/classes/1/attendance/ws HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: "
+      "GET /api/nothing/1/ws HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: "
       "Upgrade\r\n"
       "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
       "Sec-WebSocket-Protocol: Bearer-abc\r\n\r\n",
