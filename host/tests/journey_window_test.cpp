@@ -168,4 +168,14 @@ TEST_F(JourneyWindowTest, AnOwnerEditsHisAcademyAndPublishesWhatVisitorsSee) {
       << "the information section is still shown";
 }
 
+TEST_F(JourneyWindowTest, AStudentJoinsAClassFromHisWeekAndLeavesItFromItsDetail) {
+  const auto end = walk("student_schedule.js", "student1@demo.dojova.app");
+  ASSERT_TRUE(end.has_value()) << "the journey never finished";
+  EXPECT_EQ(*end, "journey: done");
+  for (const char* step : {"journey: joined a class on", "journey: listed among enrolments",
+                           "journey: left the class"})
+    EXPECT_TRUE(saw_part(step)) << step;
+  EXPECT_EQ(page_errors(), std::vector<std::string>{});
+}
+
 }  // namespace
