@@ -178,4 +178,14 @@ TEST_F(JourneyWindowTest, AStudentJoinsAClassFromHisWeekAndLeavesItFromItsDetail
   EXPECT_EQ(page_errors(), std::vector<std::string>{});
 }
 
+TEST_F(JourneyWindowTest, TheQrDisplayCountsScansLiveOverTheChannel) {
+  const auto end = walk("owner_attendance.js", "owner@demo.dojova.app");
+  ASSERT_TRUE(end.has_value()) << "the journey never finished";
+  EXPECT_EQ(*end, "journey: done");
+  for (const char* step :
+       {"journey: code shown, channel connected", "journey: count 1", "journey: count 2"})
+    EXPECT_TRUE(saw_part(step)) << step;
+  EXPECT_EQ(page_errors(), std::vector<std::string>{});
+}
+
 }  // namespace
