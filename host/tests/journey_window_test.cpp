@@ -188,4 +188,12 @@ TEST_F(JourneyWindowTest, TheQrDisplayCountsScansLiveOverTheChannel) {
   EXPECT_EQ(page_errors(), std::vector<std::string>{});
 }
 
+TEST_F(JourneyWindowTest, AnOwnerReadsHisGraduationPathsAndAStudentsProgress) {
+  const auto end = walk("owner_graduation.js", "owner@demo.dojova.app");
+  ASSERT_TRUE(end.has_value()) << "the journey never finished";
+  EXPECT_EQ(*end, "journey: done");
+  EXPECT_TRUE(saw_part("journey: progress shown: "));
+  EXPECT_EQ(page_errors(), std::vector<std::string>{});
+}
+
 }  // namespace
