@@ -19,18 +19,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-int free_port() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  close(fd);
-  return ntohs(addr.sin_port);
-}
-
 class BridgeWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -73,7 +61,7 @@ class BridgeWindowTest : public ::testing::Test {
 
 TEST_F(BridgeWindowTest, TheBundlePageUsesTheBridgeUnderTheGrant) {
   // A plain web server holding a page that would like to use the bridge.
-  const int port = free_port();
+  const int port = spawntest::free_port();
   spawntest::Spawned web({"/usr/bin/python3", "-m", "http.server", std::to_string(port), "--bind",
                           "127.0.0.1", "--directory",
                           (fs::path(DOJOVA_BRIDGE_FIXTURES) / "remote").string()});

@@ -25,18 +25,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kPassword = "Journey-owner-7A!";
 
-int free_port() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  close(fd);
-  return ntohs(addr.sin_port);
-}
-
 bool run(const std::string& command) {
   return std::system(command.c_str()) == 0;
 }
@@ -56,7 +44,7 @@ class JourneyWindowTest : public ::testing::Test {
         run(std::string(DOJOVA_SERVICE_BIN) + " migrate --data-dir '" + store + "' >/dev/null"));
     ASSERT_TRUE(run(std::string("DOJOVA_DEMO_PASSWORD='") + kPassword + "' " + DOJOVA_SERVICE_BIN +
                     " seed --demo --data-dir '" + store + "' >/dev/null"));
-    port_ = free_port();
+    port_ = spawntest::free_port();
     service_ = std::make_unique<spawntest::Spawned>(
         std::vector<std::string>{DOJOVA_SERVICE_BIN, "serve", "--listen",
                                  "127.0.0.1:" + std::to_string(port_), "--data-dir", store});
