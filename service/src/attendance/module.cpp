@@ -32,8 +32,8 @@ Family family_attendance() {
        {"Votre présence à ce cours est déjà validée.",
         "Your attendance has already been validated."}},
       {"qr_outside_window",
-       {"Le QR code ne se valide que pendant le cours, de 30 minutes avant son début à 30 "
-        "minutes après sa fin.",
+       {"Le QR code n'est accepté que dans la fenêtre du cours, de 30 minutes avant son début "
+        "à 30 minutes après sa fin.",
         "QR codes are accepted only within the class's time window, from 30 minutes before it "
         "starts to 30 minutes after it ends."}},
   };

@@ -18,6 +18,13 @@ describe('validationFailureText', () => {
     ['En dehors du temps du cours', 'outsideWindow'],
     ['Enrollment canceled', 'enrollmentCanceled'],
     ['Inscription annulee', 'enrollmentCanceled'],
+    // The service's own French texts, accents and all.
+    ['QR code introuvable.', 'invalidOrExpired'],
+    ['Ce QR code a expiré.', 'expired'],
+    ["Vous n'êtes pas inscrit à ce cours.", 'notEnrolled'],
+    ['Votre présence à ce cours est déjà validée.', 'alreadyValidated'],
+    ["Le QR code n'est accepté que dans la fenêtre du cours.", 'outsideWindow'],
+    ['Votre inscription à ce cours a été annulée.', 'enrollmentCanceled'],
   ])('%s → %s', (message, key) => {
     expect(validationFailureText(message)).toEqual({ key: `classes:qrAttendance.errors.${key}` });
   });

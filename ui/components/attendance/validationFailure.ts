@@ -15,7 +15,11 @@ export type ValidationFailureText = { key: string } | { message: string };
 
 export function validationFailureText(message: string | null | undefined): ValidationFailureText {
   const text = (message ?? '').trim();
-  const lower = text.toLowerCase();
+  // French messages carry accents ("expiré", "déjà", "annulée") that the words above leave out.
+  const lower = text
+    .normalize('NFD')
+    .replace(/[\u0300-\u036f]/g, '')
+    .toLowerCase();
   for (const [words, key] of RULES) {
     if (words.some((word) => lower.includes(word))) return { key };
   }
