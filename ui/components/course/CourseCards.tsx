@@ -4,6 +4,7 @@ import {
   Badge,
   Button,
   Group,
+  Indicator,
   Paper,
   Stack,
   Text,
@@ -14,10 +15,12 @@ import {
 import { useRouter } from '@tanstack/react-router';
 import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
+import { calculateAttendanceStats, initialChoices } from '@/components/attendance/attendanceCounts';
 import { orderedStudents, STUDENTS_SHOWN, type StudentRow } from '@/components/course/courseRules';
 import type { CourseDisplay } from '@/hooks/course/useCourseData';
 import { Icon } from '@/components/Icon';
 import { mapsLinkFor, openLink } from '@/lib/externalLinks';
+import type { AttendanceStatus } from '@/services/attendanceTypes';
 import type { AssistantProfessor, Class } from '@/services/classTypes';
 import { formatLocaleDateLong, formatLocaleTimeRange } from '@/utils/dateFormat';
 
@@ -169,6 +172,21 @@ export function CourseLocation({ display }: { display: CourseDisplay }) {
 const studentName = (student: StudentRow) =>
   `${student.first_name ?? student.firstName ?? ''} ${student.last_name ?? student.lastName ?? ''}`.trim();
 
+const MARK_COLORS: Record<AttendanceStatus, string> = {
+  attended: 'green',
+  late: 'yellow',
+  absent: 'red',
+  excused: 'blue',
+};
+
+function AttendancePill({ color, label, count }: { color: string; label: string; count: number }) {
+  return (
+    <Badge color={color} variant="light" radius="sm">
+      {`${label} ${count}`}
+    </Badge>
+  );
+}
+
 export function CourseStudents({
   cls,
   canManage,
@@ -187,6 +205,9 @@ export function CourseStudents({
   const students = orderedStudents(cls.students as StudentRow[] | null);
   const shown = students.slice(0, STUDENTS_SHOWN);
   const others = students.length - shown.length;
+  const rows = (cls as { student_classes?: Parameters<typeof initialChoices>[0] }).student_classes;
+  const marks = initialChoices(rows);
+  const counts = calculateAttendanceStats(students, rows);
   return (
     <CourseCard
       title={t('courseModal.students.enrolled', { count: students.length })}
@@ -206,6 +227,25 @@ export function CourseStudents({
         </Group>
       }
     >
+      {canMarkAttendance && students.length > 0 && (
+        <Group gap={6} mb="sm" data-testid="course-attendance-counts">
+          <AttendancePill color="green" label={t('attendanceModal.stats.present')} count={counts.present} />
+          {counts.late > 0 && (
+            <AttendancePill color="yellow" label={t('attendanceModal.stats.late')} count={counts.late} />
+          )}
+          <AttendancePill color="red" label={t('attendanceModal.stats.absent')} count={counts.absent} />
+          {counts.excused > 0 && (
+            <AttendancePill color="blue" label={t('attendanceModal.stats.excused')} count={counts.excused} />
+          )}
+          {counts.notMarked > 0 && (
+            <AttendancePill
+              color="gray"
+              label={t('courseModal.students.notMarked')}
+              count={counts.notMarked}
+            />
+          )}
+        </Group>
+      )}
       {students.length === 0 ? (
         <Text c="dimmed">{t('courseModal.students.empty')}</Text>
       ) : (
@@ -219,7 +259,16 @@ export function CourseStudents({
                 data-testid={`course-student-${student.id}`}
               >
                 <Stack gap={2} align="center" w={64}>
-                  <Avatar src={student.profilePictureUrl} name={studentName(student)} />
+                  <Indicator
+                    disabled={!marks.has(student.id)}
+                    color={MARK_COLORS[marks.get(student.id) ?? 'attended']}
+                    size={12}
+                    offset={4}
+                    withBorder
+                    data-mark={marks.get(student.id) ?? ''}
+                  >
+                    <Avatar src={student.profilePictureUrl} name={studentName(student)} />
+                  </Indicator>
                   <Text size="xs" ta="center" lineClamp={1}>
                     {student.first_name ?? student.firstName}
                   </Text>
