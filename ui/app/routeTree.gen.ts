@@ -35,6 +35,7 @@ import { Route as ProfessorSelectorRouteImport } from './professor-selector'
 import { Route as QrAttendanceDisplayRouteImport } from './qr-attendance-display'
 import { Route as QrAttendanceScanRouteImport } from './qr-attendance-scan'
 import { Route as RoleSelectorRouteImport } from './role-selector'
+import { Route as SportFilterRouteImport } from './sport-filter'
 import { Route as SportProfileFormRouteImport } from './sport-profile-form'
 import { Route as TransferAccountModalRouteImport } from './transfer-account-modal'
 import { Route as UserFiltersRouteImport } from './user-filters'
@@ -208,6 +209,11 @@ const QrAttendanceScanRoute = QrAttendanceScanRouteImport.update({
 const RoleSelectorRoute = RoleSelectorRouteImport.update({
   id: '/role-selector',
   path: '/role-selector',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const SportFilterRoute = SportFilterRouteImport.update({
+  id: '/sport-filter',
+  path: '/sport-filter',
   getParentRoute: () => rootRouteImport,
 } as any)
 const SportProfileFormRoute = SportProfileFormRouteImport.update({
@@ -472,6 +478,7 @@ export interface FileRoutesByFullPath {
   '/qr-attendance-display': typeof QrAttendanceDisplayRoute
   '/qr-attendance-scan': typeof QrAttendanceScanRoute
   '/role-selector': typeof RoleSelectorRoute
+  '/sport-filter': typeof SportFilterRoute
   '/sport-profile-form': typeof SportProfileFormRoute
   '/transfer-account-modal': typeof TransferAccountModalRoute
   '/user-filters': typeof UserFiltersRoute
@@ -544,6 +551,7 @@ export interface FileRoutesByTo {
   '/qr-attendance-display': typeof QrAttendanceDisplayRoute
   '/qr-attendance-scan': typeof QrAttendanceScanRoute
   '/role-selector': typeof RoleSelectorRoute
+  '/sport-filter': typeof SportFilterRoute
   '/sport-profile-form': typeof SportProfileFormRoute
   '/transfer-account-modal': typeof TransferAccountModalRoute
   '/user-filters': typeof UserFiltersRoute
@@ -617,6 +625,7 @@ export interface FileRoutesById {
   '/qr-attendance-display': typeof QrAttendanceDisplayRoute
   '/qr-attendance-scan': typeof QrAttendanceScanRoute
   '/role-selector': typeof RoleSelectorRoute
+  '/sport-filter': typeof SportFilterRoute
   '/sport-profile-form': typeof SportProfileFormRoute
   '/transfer-account-modal': typeof TransferAccountModalRoute
   '/user-filters': typeof UserFiltersRoute
@@ -692,6 +701,7 @@ export interface FileRouteTypes {
     | '/qr-attendance-display'
     | '/qr-attendance-scan'
     | '/role-selector'
+    | '/sport-filter'
     | '/sport-profile-form'
     | '/transfer-account-modal'
     | '/user-filters'
@@ -764,6 +774,7 @@ export interface FileRouteTypes {
     | '/qr-attendance-display'
     | '/qr-attendance-scan'
     | '/role-selector'
+    | '/sport-filter'
     | '/sport-profile-form'
     | '/transfer-account-modal'
     | '/user-filters'
@@ -836,6 +847,7 @@ export interface FileRouteTypes {
     | '/qr-attendance-display'
     | '/qr-attendance-scan'
     | '/role-selector'
+    | '/sport-filter'
     | '/sport-profile-form'
     | '/transfer-account-modal'
     | '/user-filters'
@@ -911,6 +923,7 @@ export interface RootRouteChildren {
   QrAttendanceDisplayRoute: typeof QrAttendanceDisplayRoute
   QrAttendanceScanRoute: typeof QrAttendanceScanRoute
   RoleSelectorRoute: typeof RoleSelectorRoute
+  SportFilterRoute: typeof SportFilterRoute
   SportProfileFormRoute: typeof SportProfileFormRoute
   TransferAccountModalRoute: typeof TransferAccountModalRoute
   UserFiltersRoute: typeof UserFiltersRoute
@@ -1108,6 +1121,13 @@ declare module '@tanstack/react-router' {
       path: '/role-selector'
       fullPath: '/role-selector'
       preLoaderRoute: typeof RoleSelectorRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/sport-filter': {
+      id: '/sport-filter'
+      path: '/sport-filter'
+      fullPath: '/sport-filter'
+      preLoaderRoute: typeof SportFilterRouteImport
       parentRoute: typeof rootRouteImport
     }
     '/sport-profile-form': {
@@ -1558,6 +1578,7 @@ const rootRouteChildren: RootRouteChildren = {
   QrAttendanceDisplayRoute: QrAttendanceDisplayRoute,
   QrAttendanceScanRoute: QrAttendanceScanRoute,
   RoleSelectorRoute: RoleSelectorRoute,
+  SportFilterRoute: SportFilterRoute,
   SportProfileFormRoute: SportProfileFormRoute,
   TransferAccountModalRoute: TransferAccountModalRoute,
   UserFiltersRoute: UserFiltersRoute,

@@ -43,3 +43,6 @@ export const useProfessorPickerStore = pickerSlot<PickedMember | null>();
 
 /** The assistant picker hands over the whole chosen list. */
 export const useAssistantPickerStore = pickerSlot<PickedMember[]>();
+
+/** The sport filter hands over a sport id, or null for every sport. */
+export const useSportPickerStore = pickerSlot<number | null>();

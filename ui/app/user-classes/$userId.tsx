@@ -25,9 +25,11 @@ import {
   USER_CLASS_FILTERS,
   type UserClassFilter,
 } from '@/components/course/userClassRows';
+import { useAcademyDetails } from '@/hooks/academies/useAcademies';
 import { useUserClasses } from '@/hooks/classes/useClassQueries';
 import { useMember } from '@/hooks/members/useMember';
 import type { Class, UserClassesOptions } from '@/services/classTypes';
+import { useSportPickerStore } from '@/stores/pickerStores';
 import { useActiveAcademyId } from '@/stores/profileStore';
 import { formatLocaleTimeRange } from '@/utils/dateFormat';
 
@@ -94,9 +96,19 @@ function UserClassesScreen() {
   const [status, setStatus] = useState<UserClassFilter>('all');
   const [from, setFrom] = useState('');
   const [to, setTo] = useState('');
+  const [sportId, setSportId] = useState<number | null>(null);
+  const sports = useAcademyDetails(academyId).data?.sports ?? [];
   const filters: UserClassesOptions = {
     ...dayBounds(from || null, to || null),
     ...(status === 'all' ? {} : { status }),
+    ...(sportId === null ? {} : { sport_id: sportId }),
+  };
+  const pickSport = () => {
+    useSportPickerStore.getState().register(setSportId);
+    void router.navigate({
+      to: '/sport-filter',
+      search: sportId !== null ? { currentSportId: sportId } : {},
+    } as never);
   };
   const history = useUserClasses(academyId, known, filters);
   const sentinel = useRef<HTMLDivElement>(null);
@@ -112,11 +124,12 @@ function UserClassesScreen() {
     return () => observer.disconnect();
   }, [hasNextPage, isFetchingNextPage, fetchNextPage]);
 
-  const filtered = status !== 'all' || from !== '' || to !== '';
+  const filtered = status !== 'all' || from !== '' || to !== '' || sportId !== null;
   const reset = () => {
     setStatus('all');
     setFrom('');
     setTo('');
+    setSportId(null);
   };
   const title = t('userClasses.title', { name: personName(member.data) });
 
@@ -189,6 +202,11 @@ function UserClassesScreen() {
               }}
             >
               {t('userClasses.dates.clear')}
+            </Button>
+          )}
+          {sports.length > 1 && (
+            <Button variant="light" onClick={pickSport} data-testid="user-classes-sport">
+              {sports.find((sport) => sport.id === sportId)?.name ?? t('sportFilter.all')}
             </Button>
           )}
           {filtered && (
