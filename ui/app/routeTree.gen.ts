@@ -60,6 +60,7 @@ import { Route as AddressSelectorIndexRouteImport } from './address-selector/ind
 import { Route as AddressSelectorManageRouteImport } from './address-selector/manage'
 import { Route as AttendanceStatsUserIdRouteImport } from './attendance-stats/$userId'
 import { Route as FederationLicensesIdRouteImport } from './federation-licenses/$id'
+import { Route as GraduationHistoryIdRouteImport } from './graduation-history/$id'
 import { Route as SportProfilesIdRouteImport } from './sport-profiles/$id'
 import { Route as UserClassesUserIdRouteImport } from './user-classes/$userId'
 import { Route as apptabsIndexRouteImport } from './(app)/(tabs)/index'
@@ -336,6 +337,11 @@ const FederationLicensesIdRoute = FederationLicensesIdRouteImport.update({
   path: '/federation-licenses/$id',
   getParentRoute: () => rootRouteImport,
 } as any)
+const GraduationHistoryIdRoute = GraduationHistoryIdRouteImport.update({
+  id: '/graduation-history/$id',
+  path: '/graduation-history/$id',
+  getParentRoute: () => rootRouteImport,
+} as any)
 const SportProfilesIdRoute = SportProfilesIdRouteImport.update({
   id: '/sport-profiles/$id',
   path: '/sport-profiles/$id',
@@ -496,6 +502,7 @@ export interface FileRoutesByFullPath {
   '/address-selector/manage': typeof AddressSelectorManageRoute
   '/attendance-stats/$userId': typeof AttendanceStatsUserIdRoute
   '/federation-licenses/$id': typeof FederationLicensesIdRoute
+  '/graduation-history/$id': typeof GraduationHistoryIdRoute
   '/sport-profiles/$id': typeof SportProfilesIdRoute
   '/user-classes/$userId': typeof UserClassesUserIdRoute
   '/address-selector/': typeof AddressSelectorIndexRoute
@@ -567,6 +574,7 @@ export interface FileRoutesByTo {
   '/address-selector/manage': typeof AddressSelectorManageRoute
   '/attendance-stats/$userId': typeof AttendanceStatsUserIdRoute
   '/federation-licenses/$id': typeof FederationLicensesIdRoute
+  '/graduation-history/$id': typeof GraduationHistoryIdRoute
   '/sport-profiles/$id': typeof SportProfilesIdRoute
   '/user-classes/$userId': typeof UserClassesUserIdRoute
   '/address-selector': typeof AddressSelectorIndexRoute
@@ -641,6 +649,7 @@ export interface FileRoutesById {
   '/address-selector/manage': typeof AddressSelectorManageRoute
   '/attendance-stats/$userId': typeof AttendanceStatsUserIdRoute
   '/federation-licenses/$id': typeof FederationLicensesIdRoute
+  '/graduation-history/$id': typeof GraduationHistoryIdRoute
   '/sport-profiles/$id': typeof SportProfilesIdRoute
   '/user-classes/$userId': typeof UserClassesUserIdRoute
   '/address-selector/': typeof AddressSelectorIndexRoute
@@ -716,6 +725,7 @@ export interface FileRouteTypes {
     | '/address-selector/manage'
     | '/attendance-stats/$userId'
     | '/federation-licenses/$id'
+    | '/graduation-history/$id'
     | '/sport-profiles/$id'
     | '/user-classes/$userId'
     | '/address-selector/'
@@ -787,6 +797,7 @@ export interface FileRouteTypes {
     | '/address-selector/manage'
     | '/attendance-stats/$userId'
     | '/federation-licenses/$id'
+    | '/graduation-history/$id'
     | '/sport-profiles/$id'
     | '/user-classes/$userId'
     | '/address-selector'
@@ -860,6 +871,7 @@ export interface FileRouteTypes {
     | '/address-selector/manage'
     | '/attendance-stats/$userId'
     | '/federation-licenses/$id'
+    | '/graduation-history/$id'
     | '/sport-profiles/$id'
     | '/user-classes/$userId'
     | '/address-selector/'
@@ -921,6 +933,7 @@ export interface RootRouteChildren {
   AddressSelectorManageRoute: typeof AddressSelectorManageRoute
   AttendanceStatsUserIdRoute: typeof AttendanceStatsUserIdRoute
   FederationLicensesIdRoute: typeof FederationLicensesIdRoute
+  GraduationHistoryIdRoute: typeof GraduationHistoryIdRoute
   SportProfilesIdRoute: typeof SportProfilesIdRoute
   UserClassesUserIdRoute: typeof UserClassesUserIdRoute
   AddressSelectorIndexRoute: typeof AddressSelectorIndexRoute
@@ -1285,6 +1298,13 @@ declare module '@tanstack/react-router' {
       preLoaderRoute: typeof FederationLicensesIdRouteImport
       parentRoute: typeof rootRouteImport
     }
+    '/graduation-history/$id': {
+      id: '/graduation-history/$id'
+      path: '/graduation-history/$id'
+      fullPath: '/graduation-history/$id'
+      preLoaderRoute: typeof GraduationHistoryIdRouteImport
+      parentRoute: typeof rootRouteImport
+    }
     '/sport-profiles/$id': {
       id: '/sport-profiles/$id'
       path: '/sport-profiles/$id'
@@ -1568,6 +1588,7 @@ const rootRouteChildren: RootRouteChildren = {
   AddressSelectorManageRoute: AddressSelectorManageRoute,
   AttendanceStatsUserIdRoute: AttendanceStatsUserIdRoute,
   FederationLicensesIdRoute: FederationLicensesIdRoute,
+  GraduationHistoryIdRoute: GraduationHistoryIdRoute,
   SportProfilesIdRoute: SportProfilesIdRoute,
   UserClassesUserIdRoute: UserClassesUserIdRoute,
   AddressSelectorIndexRoute: AddressSelectorIndexRoute,
