@@ -168,6 +168,7 @@ export function GraduationForm({ mode, userId, birthday, editing, onDone }: Grad
             setValues((previous) => ({ ...previous, sportId: value, beltColor: null, stripes: 0 }))
           }
           error={show('sportId')}
+          data-testid="graduation-sport"
           allowDeselect={false}
           required
         />
@@ -193,6 +194,7 @@ export function GraduationForm({ mode, userId, birthday, editing, onDone }: Grad
           )}
           leftSection={beltColor ? <BeltDot code={beltColor} /> : undefined}
           error={show('beltColor')}
+          data-testid="graduation-belt"
           disabled={!sport}
           allowDeselect={false}
           searchable
@@ -204,6 +206,7 @@ export function GraduationForm({ mode, userId, birthday, editing, onDone }: Grad
             data={Array.from({ length: Math.min(maxStripes, MAX_STRIPES) + 1 }, (_, n) => String(n))}
             value={String(values.stripes)}
             onChange={(value) => set('stripes', Number(value ?? 0))}
+            data-testid="graduation-stripes"
             allowDeselect={false}
           />
         )}
@@ -214,6 +217,7 @@ export function GraduationForm({ mode, userId, birthday, editing, onDone }: Grad
           max={new Date().toISOString().slice(0, 10)}
           onChange={(event) => set('dateAwarded', event.currentTarget.value)}
           error={show('dateAwarded')}
+          data-testid="graduation-date"
           required
         />
         <TextInput
@@ -221,6 +225,7 @@ export function GraduationForm({ mode, userId, birthday, editing, onDone }: Grad
           value={values.awardedBy}
           maxLength={100}
           onChange={(event) => set('awardedBy', event.currentTarget.value)}
+          data-testid="graduation-awarded-by"
         />
         <Textarea
           label={t('graduationHistory.form.notes')}
@@ -229,12 +234,13 @@ export function GraduationForm({ mode, userId, birthday, editing, onDone }: Grad
           autosize
           minRows={2}
           onChange={(event) => set('notes', event.currentTarget.value)}
+          data-testid="graduation-notes"
         />
         <Group justify="flex-end">
           <Button variant="default" onClick={onDone}>
             {t('common:buttons.cancel')}
           </Button>
-          <Button type="submit" disabled={!valid} loading={saving}>
+          <Button type="submit" disabled={!valid} loading={saving} data-testid="graduation-save">
             {t('graduationHistory.form.save')}
           </Button>
         </Group>

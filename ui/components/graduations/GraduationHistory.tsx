@@ -34,7 +34,12 @@ function useAwardDate() {
     year: 'numeric',
     timeZone: 'UTC',
   });
-  return (iso: string) => format.format(new Date(iso.slice(0, 10) + 'T00:00:00Z'));
+  // Always day, month, year in that order ("10 Apr 2023"), with the month named in the language.
+  return (iso: string) => {
+    const parts = format.formatToParts(new Date(iso.slice(0, 10) + 'T00:00:00Z'));
+    const part = (type: Intl.DateTimeFormatPartTypes) => parts.find((entry) => entry.type === type)?.value;
+    return `${part('day')} ${part('month')?.replace(/\.$/, '')} ${part('year')}`;
+  };
 }
 
 export function GraduationHistory({ userId }: { userId: number }) {
