@@ -61,6 +61,7 @@ import { Route as AddressSelectorIndexRouteImport } from './address-selector/ind
 import { Route as AddressSelectorManageRouteImport } from './address-selector/manage'
 import { Route as AttendanceStatsUserIdRouteImport } from './attendance-stats/$userId'
 import { Route as FederationLicensesIdRouteImport } from './federation-licenses/$id'
+import { Route as GraduationHistoryIdRouteImport } from './graduation-history/$id'
 import { Route as SportProfilesIdRouteImport } from './sport-profiles/$id'
 import { Route as UserClassesUserIdRouteImport } from './user-classes/$userId'
 import { Route as apptabsIndexRouteImport } from './(app)/(tabs)/index'
@@ -342,6 +343,11 @@ const FederationLicensesIdRoute = FederationLicensesIdRouteImport.update({
   path: '/federation-licenses/$id',
   getParentRoute: () => rootRouteImport,
 } as any)
+const GraduationHistoryIdRoute = GraduationHistoryIdRouteImport.update({
+  id: '/graduation-history/$id',
+  path: '/graduation-history/$id',
+  getParentRoute: () => rootRouteImport,
+} as any)
 const SportProfilesIdRoute = SportProfilesIdRouteImport.update({
   id: '/sport-profiles/$id',
   path: '/sport-profiles/$id',
@@ -503,6 +509,7 @@ export interface FileRoutesByFullPath {
   '/address-selector/manage': typeof AddressSelectorManageRoute
   '/attendance-stats/$userId': typeof AttendanceStatsUserIdRoute
   '/federation-licenses/$id': typeof FederationLicensesIdRoute
+  '/graduation-history/$id': typeof GraduationHistoryIdRoute
   '/sport-profiles/$id': typeof SportProfilesIdRoute
   '/user-classes/$userId': typeof UserClassesUserIdRoute
   '/address-selector/': typeof AddressSelectorIndexRoute
@@ -575,6 +582,7 @@ export interface FileRoutesByTo {
   '/address-selector/manage': typeof AddressSelectorManageRoute
   '/attendance-stats/$userId': typeof AttendanceStatsUserIdRoute
   '/federation-licenses/$id': typeof FederationLicensesIdRoute
+  '/graduation-history/$id': typeof GraduationHistoryIdRoute
   '/sport-profiles/$id': typeof SportProfilesIdRoute
   '/user-classes/$userId': typeof UserClassesUserIdRoute
   '/address-selector': typeof AddressSelectorIndexRoute
@@ -650,6 +658,7 @@ export interface FileRoutesById {
   '/address-selector/manage': typeof AddressSelectorManageRoute
   '/attendance-stats/$userId': typeof AttendanceStatsUserIdRoute
   '/federation-licenses/$id': typeof FederationLicensesIdRoute
+  '/graduation-history/$id': typeof GraduationHistoryIdRoute
   '/sport-profiles/$id': typeof SportProfilesIdRoute
   '/user-classes/$userId': typeof UserClassesUserIdRoute
   '/address-selector/': typeof AddressSelectorIndexRoute
@@ -726,6 +735,7 @@ export interface FileRouteTypes {
     | '/address-selector/manage'
     | '/attendance-stats/$userId'
     | '/federation-licenses/$id'
+    | '/graduation-history/$id'
     | '/sport-profiles/$id'
     | '/user-classes/$userId'
     | '/address-selector/'
@@ -798,6 +808,7 @@ export interface FileRouteTypes {
     | '/address-selector/manage'
     | '/attendance-stats/$userId'
     | '/federation-licenses/$id'
+    | '/graduation-history/$id'
     | '/sport-profiles/$id'
     | '/user-classes/$userId'
     | '/address-selector'
@@ -872,6 +883,7 @@ export interface FileRouteTypes {
     | '/address-selector/manage'
     | '/attendance-stats/$userId'
     | '/federation-licenses/$id'
+    | '/graduation-history/$id'
     | '/sport-profiles/$id'
     | '/user-classes/$userId'
     | '/address-selector/'
@@ -934,6 +946,7 @@ export interface RootRouteChildren {
   AddressSelectorManageRoute: typeof AddressSelectorManageRoute
   AttendanceStatsUserIdRoute: typeof AttendanceStatsUserIdRoute
   FederationLicensesIdRoute: typeof FederationLicensesIdRoute
+  GraduationHistoryIdRoute: typeof GraduationHistoryIdRoute
   SportProfilesIdRoute: typeof SportProfilesIdRoute
   UserClassesUserIdRoute: typeof UserClassesUserIdRoute
   AddressSelectorIndexRoute: typeof AddressSelectorIndexRoute
@@ -1305,6 +1318,13 @@ declare module '@tanstack/react-router' {
       preLoaderRoute: typeof FederationLicensesIdRouteImport
       parentRoute: typeof rootRouteImport
     }
+    '/graduation-history/$id': {
+      id: '/graduation-history/$id'
+      path: '/graduation-history/$id'
+      fullPath: '/graduation-history/$id'
+      preLoaderRoute: typeof GraduationHistoryIdRouteImport
+      parentRoute: typeof rootRouteImport
+    }
     '/sport-profiles/$id': {
       id: '/sport-profiles/$id'
       path: '/sport-profiles/$id'
@@ -1589,6 +1609,7 @@ const rootRouteChildren: RootRouteChildren = {
   AddressSelectorManageRoute: AddressSelectorManageRoute,
   AttendanceStatsUserIdRoute: AttendanceStatsUserIdRoute,
   FederationLicensesIdRoute: FederationLicensesIdRoute,
+  GraduationHistoryIdRoute: GraduationHistoryIdRoute,
   SportProfilesIdRoute: SportProfilesIdRoute,
   UserClassesUserIdRoute: UserClassesUserIdRoute,
   AddressSelectorIndexRoute: AddressSelectorIndexRoute,

@@ -53,4 +53,20 @@ export const graduationsApi = {
     );
     return unwrap<Graduation>(data);
   },
+
+  async updateGraduation(
+    userId: number,
+    graduationId: number,
+    graduation: GraduationBody,
+  ): Promise<Graduation> {
+    const { data } = await apiClient.put(
+      `/api/users/${userId}/graduations/${graduationId}`,
+      bodyOf(graduation),
+    );
+    return unwrap<Graduation>(data);
+  },
+
+  async deleteGraduation(userId: number, graduationId: number): Promise<void> {
+    await apiClient.delete(`/api/users/${userId}/graduations/${graduationId}`);
+  },
 };

@@ -1,15 +1,14 @@
 import { Button, Group, SegmentedControl, Select, Stack, Textarea, TextInput, Title } from '@mantine/core';
-import { useMutation, useQueryClient } from '@tanstack/react-query';
-import { memberKeys } from '@/hooks/members/keys';
 import { useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { FormBanner } from '@/components/auth/FormBanner';
 import { BeltDot } from '@/components/graduations/BeltDot';
 import { beltCategoryFor, type BeltCategory } from '@/constants/belts';
-import { useGradeOptions } from '@/hooks/grades/useGrades';
+import { useGradeOptions, useGrades } from '@/hooks/grades/useGrades';
 import { useGraduatableSports } from '@/hooks/grades/useSports';
+import { useCreateGraduation, useUpdateGraduation } from '@/hooks/graduations/useGraduations';
 import { toast } from '@/lib/toast';
-import { graduationsApi } from '@/services/graduationsApi';
+import type { GraduationBody } from '@/services/graduationsApi';
 import { useSignupGraduationsStore } from '@/stores/signupGraduationsStore';
 
 export const MAX_STRIPES = 4;
@@ -19,7 +18,20 @@ export interface GraduationFormProps {
   mode: 'signup' | 'create';
   userId?: number;
   birthday?: string;
+  /** An entry of `userId` to edit: saving then replaces it. */
+  editing?: GraduationDraft;
   onDone(): void;
+}
+
+export interface GraduationDraft {
+  graduationId: number;
+  sportId: number;
+  beltColor: string;
+  stripes: number;
+  /** yyyy-mm-dd */
+  dateAwarded: string;
+  awardedBy?: string;
+  notes?: string;
 }
 
 interface Values {
@@ -46,22 +58,27 @@ function problemsOf(values: Values): Partial<Record<keyof typeof REQUIRED, strin
   };
 }
 
-export function GraduationForm({ mode, userId, birthday, onDone }: GraduationFormProps) {
+export function GraduationForm({ mode, userId, birthday, editing, onDone }: GraduationFormProps) {
   const { t } = useTranslation(['profile', 'common']);
-  const queryClient = useQueryClient();
   const addToSignup = useSignupGraduationsStore((state) => state.add);
   const sports = useGraduatableSports();
   const [values, setValues] = useState<Values>({
-    sportId: null,
-    beltColor: null,
-    stripes: 0,
-    dateAwarded: '',
-    awardedBy: '',
-    notes: '',
+    sportId: editing ? String(editing.sportId) : null,
+    beltColor: editing?.beltColor ?? null,
+    stripes: editing?.stripes ?? 0,
+    dateAwarded: editing?.dateAwarded ?? '',
+    awardedBy: editing?.awardedBy ?? '',
+    notes: editing?.notes ?? '',
   });
-  const [category, setCategory] = useState<BeltCategory>(() => beltCategoryFor(birthday));
+  const [chosenCategory, setCategory] = useState<BeltCategory | null>(null);
   const [touched, setTouched] = useState(false);
   const sport = sports.data?.find((entry) => String(entry.id) === values.sportId);
+  const ladder = useGrades(sport?.slug);
+  // A belt only children wear (an edited entry's, say) is offered in the children's system.
+  const childOnly = ladder.data?.some(
+    (grade) => grade.code === values.beltColor && grade.isChildGrade && !grade.isAdultGrade,
+  );
+  const category = chosenCategory ?? (childOnly ? 'child' : beltCategoryFor(birthday));
   const grades = useGradeOptions(sport?.slug, category);
   const maxStripes = values.beltColor ? grades.getMaxStripesForCode(values.beltColor) : 0;
   // A belt that the current sport and category do not offer is no longer a choice.
@@ -72,24 +89,35 @@ export function GraduationForm({ mode, userId, birthday, onDone }: GraduationFor
   const problems = problemsOf(current);
   const valid = Object.keys(problems).length === 0;
 
-  const create = useMutation({
-    mutationFn: () =>
-      graduationsApi.createGraduation(userId!, sport!.slug, {
-        sportId: sport!.id,
-        beltColor: beltColor!,
-        stripes: current.stripes,
-        dateAwarded: new Date(current.dateAwarded).toISOString(),
-        awardedBy: current.awardedBy.trim(),
-        notes: current.notes.trim(),
-      }),
-    onSuccess: async () => {
-      // The member lists show each member's belt.
-      await queryClient.invalidateQueries({ queryKey: memberKeys.all() });
-      toast.success(t('graduationHistory.success.created'));
-      onDone();
-    },
-    onError: (error) => toast.error(t('graduationHistory.errors.createFailed'), error.message),
-  });
+  const create = useCreateGraduation(userId ?? 0);
+  const update = useUpdateGraduation(userId ?? 0);
+  const saving = create.isPending || update.isPending;
+
+  const save = (sportSlug: string, body: GraduationBody) => {
+    if (editing) {
+      update.mutate(
+        { graduationId: editing.graduationId, body },
+        {
+          onSuccess: () => {
+            toast.success(t('graduationHistory.success.updated'));
+            onDone();
+          },
+          onError: (error) => toast.error(t('graduationHistory.errors.updateFailed'), error.message),
+        },
+      );
+      return;
+    }
+    create.mutate(
+      { sportSlug, body },
+      {
+        onSuccess: () => {
+          toast.success(t('graduationHistory.success.created'));
+          onDone();
+        },
+        onError: (error) => toast.error(t('graduationHistory.errors.createFailed'), error.message),
+      },
+    );
+  };
 
   const set = <K extends keyof Values>(key: K, value: Values[K]) =>
     setValues((previous) => ({ ...previous, [key]: value }));
@@ -113,7 +141,14 @@ export function GraduationForm({ mode, userId, birthday, onDone }: GraduationFor
       onDone();
       return;
     }
-    create.mutate();
+    save(sport.slug, {
+      sportId: sport.id,
+      beltColor,
+      stripes: current.stripes,
+      dateAwarded: new Date(current.dateAwarded).toISOString(),
+      awardedBy: current.awardedBy.trim(),
+      notes: current.notes.trim(),
+    });
   };
 
   const show = (key: keyof typeof REQUIRED) => (touched ? problems[key] : undefined);
@@ -121,7 +156,9 @@ export function GraduationForm({ mode, userId, birthday, onDone }: GraduationFor
   return (
     <form onSubmit={submit} noValidate data-testid="graduation-form">
       <Stack gap="md">
-        <Title order={3}>{t('graduationHistory.form.title')}</Title>
+        <Title order={3}>
+          {t(editing ? 'graduationHistory.form.titleEdit' : 'graduationHistory.form.title')}
+        </Title>
         <FormBanner message={sports.isError ? sports.error.message : null} />
         <Select
           label={t('graduationHistory.form.sport')}
@@ -131,6 +168,7 @@ export function GraduationForm({ mode, userId, birthday, onDone }: GraduationFor
             setValues((previous) => ({ ...previous, sportId: value, beltColor: null, stripes: 0 }))
           }
           error={show('sportId')}
+          data-testid="graduation-sport"
           allowDeselect={false}
           required
         />
@@ -156,6 +194,7 @@ export function GraduationForm({ mode, userId, birthday, onDone }: GraduationFor
           )}
           leftSection={beltColor ? <BeltDot code={beltColor} /> : undefined}
           error={show('beltColor')}
+          data-testid="graduation-belt"
           disabled={!sport}
           allowDeselect={false}
           searchable
@@ -167,6 +206,7 @@ export function GraduationForm({ mode, userId, birthday, onDone }: GraduationFor
             data={Array.from({ length: Math.min(maxStripes, MAX_STRIPES) + 1 }, (_, n) => String(n))}
             value={String(values.stripes)}
             onChange={(value) => set('stripes', Number(value ?? 0))}
+            data-testid="graduation-stripes"
             allowDeselect={false}
           />
         )}
@@ -177,6 +217,7 @@ export function GraduationForm({ mode, userId, birthday, onDone }: GraduationFor
           max={new Date().toISOString().slice(0, 10)}
           onChange={(event) => set('dateAwarded', event.currentTarget.value)}
           error={show('dateAwarded')}
+          data-testid="graduation-date"
           required
         />
         <TextInput
@@ -184,6 +225,7 @@ export function GraduationForm({ mode, userId, birthday, onDone }: GraduationFor
           value={values.awardedBy}
           maxLength={100}
           onChange={(event) => set('awardedBy', event.currentTarget.value)}
+          data-testid="graduation-awarded-by"
         />
         <Textarea
           label={t('graduationHistory.form.notes')}
@@ -192,12 +234,13 @@ export function GraduationForm({ mode, userId, birthday, onDone }: GraduationFor
           autosize
           minRows={2}
           onChange={(event) => set('notes', event.currentTarget.value)}
+          data-testid="graduation-notes"
         />
         <Group justify="flex-end">
           <Button variant="default" onClick={onDone}>
             {t('common:buttons.cancel')}
           </Button>
-          <Button type="submit" disabled={!valid} loading={create.isPending}>
+          <Button type="submit" disabled={!valid} loading={saving} data-testid="graduation-save">
             {t('graduationHistory.form.save')}
           </Button>
         </Group>

@@ -43,6 +43,7 @@ export function SportRecordRows({
           icon="military_tech"
           label={t('graduationHistory.viewButton')}
           onPress={() => go(`/graduation-history/${userId}`)}
+          testId="row-graduation-history"
         />
       )}
       <ProfileRow
