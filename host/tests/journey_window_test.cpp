@@ -166,12 +166,12 @@ TEST_F(JourneyWindowTest, AStudentJoinsAClassFromHisWeekAndLeavesItFromItsDetail
   EXPECT_EQ(page_errors(), std::vector<std::string>{});
 }
 
-TEST_F(JourneyWindowTest, TheQrDisplayCountsScansLiveOverTheChannel) {
+TEST_F(JourneyWindowTest, AttendanceIsTakenByQrCodeWithALiveCountThenByHand) {
   const auto end = walk("owner_attendance.js", "owner@demo.dojova.app");
   ASSERT_TRUE(end.has_value()) << "the journey never finished";
   EXPECT_EQ(*end, "journey: done");
-  for (const char* step :
-       {"journey: code shown, channel connected", "journey: count 1", "journey: count 2"})
+  for (const char* step : {"journey: code shown, channel connected", "journey: count 1",
+                           "journey: count 2", "journey: sheet saved: late and present"})
     EXPECT_TRUE(saw_part(step)) << step;
   EXPECT_EQ(page_errors(), std::vector<std::string>{});
 }
