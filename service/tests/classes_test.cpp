@@ -264,6 +264,13 @@ TEST(Classes, NotesAndContactDetailsStayWithinTheTeachingTeam) {
   EXPECT_EQ(
       send(s, "PUT", class_path(id) + "/notes", w.student, json::object{{"notes", "hi"}}).status,
       403);
+  // Each note names who wrote it.
+  {
+    auto read = send(s, "GET", class_path(id), w.main_owner);
+    const auto& notes = read.json.at("data").at("notes").as_array();
+    ASSERT_EQ(notes.size(), 1u) << read.body;
+    EXPECT_EQ(notes[0].at("author").at("id").as_int64(), w.professor.id);
+  }
 
   struct Reader {
     const Person* who;

@@ -66,6 +66,8 @@ export interface ClassNote {
   notes: string;
   createdById?: number | null;
   updatedById?: number | null;
+  /** Who wrote it; null once his account is gone. */
+  author?: Person | null;
 }
 
 export interface Class extends ScheduleClass {

@@ -319,6 +319,12 @@ json::object class_json(soci::session& s, const ClassRecord& c, const Viewer& vi
                                    {"created_at", iso8601(n.i64("created_at"))},
                                    {"updated_at", iso8601(n.i64("updated_at"))}});
     }
+    // Who wrote each note, read once the notes' own statement is done.
+    for (auto& note : notes) {
+      auto& fields = note.as_object();
+      const auto& by = fields.at("createdById");
+      fields["author"] = by.is_int64() ? professor_json(s, by.as_int64()) : json::value(nullptr);
+    }
     o["notes"] = std::move(notes);
   }
   return o;

@@ -154,7 +154,14 @@ export function CourseNotes({
         ) : (
           <Paper key={note.id} withBorder p="xs" radius="sm" data-testid={`course-note-${note.id}`}>
             <Group justify="space-between" wrap="nowrap" align="flex-start">
-              <Text style={{ whiteSpace: 'pre-wrap' }}>{note.notes}</Text>
+              <Stack gap={2}>
+                <Text style={{ whiteSpace: 'pre-wrap' }}>{note.notes}</Text>
+                {note.author && (
+                  <Text size="xs" c="dimmed" data-testid="course-note-author">
+                    {`${note.author.firstName ?? ''} ${note.author.lastName ?? ''}`.trim()}
+                  </Text>
+                )}
+              </Stack>
               {canChangeNote(note, userId, canEditAnyNote) && (
                 <Group gap={2} wrap="nowrap">
                   <ActionIcon
