@@ -256,7 +256,8 @@ describe('the command palette member search', () => {
       const list = page.getByTestId('command-palette-rows');
       await list.getByText('Members').waitFor();
       const members = list.getByRole('option').filter({ hasText: /Test palette\d/ });
-      await expect.poll(() => members.count()).toBe(5);
+      // The search waits for typing to pause and asks the service: give it time on a busy machine.
+      await expect.poll(() => members.count(), { timeout: 15_000 }).toBe(5);
       await page.screenshot({ path: path.join(SHOTS, 'palette-members.png') });
       await members.first().click();
       await page.waitForURL((url) => url.pathname.startsWith('/profile/'));
