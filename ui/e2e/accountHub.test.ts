@@ -68,8 +68,10 @@ async function signedIn(email: string, { width, height, academy }: Options) {
         await route.fulfill({ response: answer, json: body });
       },
     );
-    await context.route(`**/api/academies/${String(academy.id)}**`, (route) =>
-      route.fulfill({ json: { data: academy } }),
+    // The academy's record only: the home screen also reads its timetable below that address.
+    await context.route(
+      ({ pathname }) => pathname === `/api/academies/${String(academy.id)}`,
+      (route) => route.fulfill({ json: { data: academy } }),
     );
   }
   const page = await context.newPage();
