@@ -13,10 +13,14 @@ function render(waiting: boolean, visibility: DocumentVisibilityState = 'visible
   const wrapper = ({ children }: { children: ReactNode }) => (
     <QueryClientProvider client={client}>{children}</QueryClientProvider>
   );
-  return renderHook(({ waiting: now }) => useCurrentAcademyRefresh({ waiting: now }), {
+  const view = renderHook(({ waiting: now }) => useCurrentAcademyRefresh({ waiting: now }), {
     wrapper,
     initialProps: { waiting },
   });
+  // Every visit starts with one refresh; what follows counts from there.
+  expect(refreshUserProfile).toHaveBeenCalledTimes(1);
+  refreshUserProfile.mockClear();
+  return view;
 }
 
 describe('useCurrentAcademyRefresh while the user waits for a validation', () => {

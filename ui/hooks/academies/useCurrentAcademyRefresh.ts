@@ -10,8 +10,8 @@ export const WAITING_RECHECK_MS = 30_000;
 
 /**
  * The current academy's details, merged into the profile's cache when they arrive, refreshed
- * with the signed-in user whenever the window regains focus or its tab is shown again (failures
- * ignored). While the user
+ * with the signed-in user at every visit of the screen and whenever the window regains focus or
+ * its tab is shown again (failures ignored). While the user
  * waits for a validation (`waiting`), they are also asked again every 30 s, so the screen opens
  * up by itself once the academy or the membership is accepted.
  */
@@ -29,6 +29,12 @@ export function useCurrentAcademyRefresh({ waiting = false }: { waiting?: boolea
     refreshUserProfile().catch(() => undefined);
     if (academyId !== null) void queryClient.invalidateQueries({ queryKey: academyKeys.detail(academyId) });
   }, [academyId, queryClient, refreshUserProfile]);
+
+  // Every visit of the screen starts from fresh figures (a role or a status may have changed
+  // since the session began).
+  useEffect(() => {
+    refresh();
+  }, [refresh]);
 
   // Coming back to the window or to its browser tab: either may happen without the other.
   useEffect(() => {
