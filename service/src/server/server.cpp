@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <iostream>
@@ -612,25 +613,35 @@ void Server::run() {
   im.storage =
       std::make_unique<net::thread_pool>(static_cast<std::size_t>(std::max(1, s.storage_threads)));
   im.ctx.outbox->start();
-  // Instances sharing a PostgreSQL database share their real-time events through it.
+  // Instances sharing a PostgreSQL database share their real-time events through it. Until the
+  // listening connection is up (at start, or while it reconnects) this instance's own subscribers
+  // would never hear back an event it sends, so it serves them itself meanwhile; the same holds
+  // for an event the database did not take.
+  std::atomic<bool> fanout_listening{false};
   std::unique_ptr<realtime::PgFanout> fanout;
   if (!s.database_url.empty()) {
     Hub& hub = im.ctx.hub;
+    realtime::PgFanout::Options options;
+    options.on_listening = [&fanout_listening](bool up) { fanout_listening = up; };
     fanout = std::make_unique<realtime::PgFanout>(
         im.ioc.get_executor(), s.database_url,
         [&hub](const std::string& topic, const std::string& event, const boost::json::value& data) {
           hub.deliver(topic, event, data);
-        });
+        },
+        std::move(options));
     fanout->start();
     realtime::PgFanout* f = fanout.get();
-    hub.relay_through(
-        [f](const std::string& topic, const std::string& event, const boost::json::value& data) {
-          const auto sent = f->publish(topic, event, data);
-          if (!sent)
-            spdlog::warn(R"({{"event":"realtime_not_relayed","topic":{},"why":{}}})",
-                         boost::json::serialize(boost::json::value(topic)),
-                         boost::json::serialize(boost::json::value(sent.message)));
-        });
+    hub.relay_through([f, &hub, &fanout_listening](const std::string& topic,
+                                                   const std::string& event,
+                                                   const boost::json::value& data) {
+      const bool listening = fanout_listening;
+      const auto sent = f->publish(topic, event, data);
+      if (!sent)
+        spdlog::warn(R"({{"event":"realtime_not_relayed","topic":{},"why":{}}})",
+                     boost::json::serialize(boost::json::value(topic)),
+                     boost::json::serialize(boost::json::value(sent.message)));
+      if (!listening || !sent) hub.deliver(topic, event, data);
+    });
   }
   net::co_spawn(im.ioc, im.accept_loop(), net::detached);
   net::co_spawn(im.ioc, im.purge_loop(), net::detached);
