@@ -251,13 +251,21 @@ describe('the command palette member search', () => {
     const { context, page } = await openSignedIn(academyOwner, 1300);
     try {
       await page.keyboard.press('Control+k');
-      await page.getByTestId('command-palette-input').waitFor();
+      const input = page.getByTestId('command-palette-input');
+      await input.waitFor();
+      // Keys typed before the palette takes the focus would go to the screen behind it.
+      await expect.poll(() => input.evaluate((element) => element === document.activeElement)).toBe(true);
       await page.keyboard.type('palette');
       const list = page.getByTestId('command-palette-rows');
       await list.getByText('Members').waitFor();
       const members = list.getByRole('option').filter({ hasText: /Test palette\d/ });
       // The search waits for typing to pause and asks the service: give it time on a busy machine.
-      await expect.poll(() => members.count(), { timeout: 15_000 }).toBe(5);
+      // What was typed is polled too, so that a failure tells a lost keystroke from a lost answer.
+      await expect
+        .poll(async () => ({ typed: await input.inputValue(), members: await members.count() }), {
+          timeout: 15_000,
+        })
+        .toEqual({ typed: 'palette', members: 5 });
       await page.screenshot({ path: path.join(SHOTS, 'palette-members.png') });
       await members.first().click();
       await page.waitForURL((url) => url.pathname.startsWith('/profile/'));
