@@ -11,14 +11,11 @@
 // (VmRSS after the listeners connected minus before, divided by their number).
 // Only loopback traffic; every wait is bounded.
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <boost/asio.hpp>
 #include <boost/beast.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/json.hpp>
 
-#include <signal.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -34,6 +31,7 @@
 #include "app/context.hpp"
 #include "auth/crypto.hpp"
 #include "auth/tokens.hpp"
+#include "bench_support.hpp"
 #include "storage/db.hpp"
 #include "users/users.hpp"
 
@@ -44,6 +42,8 @@ namespace websocket = beast::websocket;
 namespace json = boost::json;
 using tcp = net::ip::tcp;
 using Clock = std::chrono::steady_clock;
+
+using namespace dojova::bench;
 
 namespace {
 
@@ -95,37 +95,12 @@ Seeded seed(const std::filesystem::path& dir, int scanners) {
   });
 }
 
-std::pair<int, std::string> call(std::uint16_t port, const std::string& target,
-                                 const std::string& body, const std::string& token) {
-  net::io_context ioc;
-  beast::tcp_stream s(ioc);
-  s.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
-  http::request<http::string_body> req{body.empty() ? http::verb::get : http::verb::post, target,
-                                       11};
-  req.set(http::field::host, "127.0.0.1");
-  req.set(http::field::content_type, "application/json");
-  if (!token.empty()) req.set(http::field::authorization, "Bearer " + token);
-  req.body() = body;
-  req.prepare_payload();
-  http::write(s, req);
-  beast::flat_buffer b;
-  http::response<http::string_body> res;
-  http::read(s, b, res);
-  return {res.result_int(), res.body()};
-}
-
 long rss_kib(int pid) {
   std::ifstream f("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(f, line))
     if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
   return 0;
-}
-
-double pct(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, static_cast<std::size_t>(p * v.size()))];
 }
 
 // Listeners on one class: each records when it received the count of every scan.
@@ -202,7 +177,7 @@ Timings scans(std::uint16_t port, const std::string& qr, const std::vector<std::
   auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const auto sent = Clock::now();
-    auto [status, answer] = call(port, "/api/classes/attendance/validate", body, tokens[i]);
+    auto [status, answer] = call(port, "POST", "/api/classes/attendance/validate", body, tokens[i]);
     const auto answered = Clock::now();
     if (status != 200) throw std::runtime_error("scan refused: " + answer);
     auto last = listeners.wait(static_cast<int>(i));
@@ -216,7 +191,7 @@ Timings scans(std::uint16_t port, const std::string& qr, const std::vector<std::
 
 std::string new_token(std::uint16_t port, long long class_id, const std::string& owner) {
   auto [status, body] =
-      call(port, "/api/classes/" + std::to_string(class_id) + "/attendance/qr-token",
+      call(port, "POST", "/api/classes/" + std::to_string(class_id) + "/attendance/qr-token",
            R"({"expires_in_minutes":30})", owner);
   if (status != 201) throw std::runtime_error("token: " + body);
   return std::string(json::parse(body).at("data").at("token").as_string());
@@ -254,41 +229,11 @@ int main(int argc, char** argv) {
                                        seeded.scanner_tokens.begin() + scan_count);
   const std::vector<std::string> second(seeded.scanner_tokens.begin() + scan_count,
                                         seeded.scanner_tokens.end());
-  std::uint16_t port = 0;
-  {
-    net::io_context ioc;
-    tcp::acceptor a(ioc, tcp::endpoint(net::ip::make_address("127.0.0.1"), 0));
-    port = a.local_endpoint().port();
-  }
-  std::vector<std::string> args{DOJOVA_SERVICE_BIN,
-                                "serve",
-                                "--listen",
-                                "127.0.0.1:" + std::to_string(port),
-                                "--data-dir",
-                                dir.string(),
-                                "--log-level",
-                                "warn",
-                                "--max-connections-per-address",
-                                "0"};
-  const int pid = fork();
-  if (pid == 0) {
-    std::vector<char*> av;
-    for (auto& a : args) av.push_back(a.data());
-    av.push_back(nullptr);
-    execv(av[0], av.data());
-    _exit(127);
-  }
-  bool up = false;
-  for (int i = 0; i < 200 && !up; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    try {
-      up = call(port, "/api/health", "", "").first == 200;
-    } catch (...) {
-    }
-  }
   int rc = 0;
   try {
-    if (!up) throw std::runtime_error("service did not start");
+    const ServiceProcess service(free_port(), {"--data-dir", dir.string(), "--log-level", "warn",
+                                               "--max-connections-per-address", "0"});
+    const std::uint16_t port = service.port();
     Timings base, measured;
     {
       Listeners one(port, seeded.class_id, seeded.owner_token, 1, scan_count);
@@ -297,15 +242,16 @@ int main(int argc, char** argv) {
     // The second run's scanners never scanned: the one-use rule holds per member.
     const std::string qr = new_token(port, seeded.class_id, seeded.owner_token);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const long before = rss_kib(pid);
+    const long before = rss_kib(service.pid());
     Listeners many(port, seeded.class_id, seeded.owner_token, listeners, scan_count);
-    const long after = rss_kib(pid);
+    const long after = rss_kib(service.pid());
     measured = scans(port, qr, second, many);
     auto line = [](const std::string& name, const std::vector<double>& v) {
-      std::cout << name << ": p50 " << pct(v, 0.5) << " ms, p99 " << pct(v, 0.99) << " ms\n";
+      std::cout << name << ": p50 " << percentile(v, 0.5) << " ms, p99 " << percentile(v, 0.99)
+                << " ms\n";
     };
     auto ratio = [](const std::vector<double>& a, const std::vector<double>& b, double p) {
-      return pct(b, p) > 0 ? pct(a, p) / pct(b, p) : 0.0;
+      return percentile(b, p) > 0 ? percentile(a, p) / percentile(b, p) : 0.0;
     };
     const std::string n = std::to_string(listeners) + " listeners";
     std::cout << "attendance channel, " << scan_count << " scans, loopback\n";
@@ -324,8 +270,6 @@ int main(int argc, char** argv) {
     std::cerr << "benchmark failed: " << e.what() << "\n";
     rc = 1;
   }
-  kill(pid, SIGTERM);
-  waitpid(pid, nullptr, 0);
   std::filesystem::remove_all(dir);
   return rc;
 }

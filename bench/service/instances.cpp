@@ -11,39 +11,27 @@
 //   scripts/lib/postgres.sh build/bench/service/dojova_service_instances_bench
 // Only loopback traffic; every phase is bounded in time and stops by itself.
 #include <libpq-fe.h>
-#include <signal.h>
 #include <spdlog/spdlog.h>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <boost/asio.hpp>
-#include <boost/beast.hpp>
-#include <boost/json.hpp>
+#include <boost/beast/http.hpp>
 
-#include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <iostream>
-#include <map>
 #include <memory>
-#include <mutex>
+#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/context.hpp"
 #include "auth/tokens.hpp"
+#include "bench_support.hpp"
 #include "users/users.hpp"
 
-namespace net = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
-namespace json = boost::json;
-using tcp = net::ip::tcp;
-using Clock = std::chrono::steady_clock;
+namespace http = boost::beast::http;
+
+using namespace dojova::bench;
 
 namespace {
 
@@ -54,18 +42,6 @@ struct Options {
   int joiners = 6000;  // users prepared for the join phase (each joins once)
   int client_threads = 2;
   std::string service_threads = "2";
-};
-
-struct Result {
-  std::size_t requests = 0, errors = 0;
-  double seconds = 0;
-  std::vector<double> latencies_ms;
-  double rps() const { return seconds > 0 ? static_cast<double>(requests) / seconds : 0; }
-  double p50() {
-    if (latencies_ms.empty()) return 0;
-    std::sort(latencies_ms.begin(), latencies_ms.end());
-    return latencies_ms[latencies_ms.size() / 2];
-  }
 };
 
 std::string with_database(const std::string& url, const std::string& name) {
@@ -83,29 +59,6 @@ void pg_exec(const std::string& url, const std::string& sql) {
   const auto st = PQresultStatus(r.get());
   if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
     throw std::runtime_error(PQresultErrorMessage(r.get()));
-}
-
-std::uint16_t free_port() {
-  net::io_context ioc;
-  tcp::acceptor a(ioc, tcp::endpoint(net::ip::make_address("127.0.0.1"), 0));
-  return a.local_endpoint().port();
-}
-
-bool healthy(std::uint16_t port) {
-  try {
-    net::io_context ioc;
-    beast::tcp_stream s(ioc);
-    s.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
-    http::request<http::string_body> req{http::verb::get, "/api/health", 11};
-    req.set(http::field::host, "127.0.0.1");
-    http::write(s, req);
-    beast::flat_buffer b;
-    http::response<http::string_body> res;
-    http::read(s, b, res);
-    return res.result_int() == 200;
-  } catch (...) {
-    return false;
-  }
 }
 
 // The store, prepared in-process before any service starts: a reader's session, an academy
@@ -154,12 +107,7 @@ class Instances {
             const Options& o) {
     for (int i = 0; i < count; ++i) {
       const auto dir = base / ("instance-" + std::to_string(i));
-      const auto port = free_port();
-      std::vector<std::string> args{DOJOVA_SERVICE_BIN,
-                                    "serve",
-                                    "--listen",
-                                    "127.0.0.1:" + std::to_string(port),
-                                    "--data-dir",
+      std::vector<std::string> args{"--data-dir",
                                     i == 0 ? base.string() : dir.string(),
                                     "--threads",
                                     o.service_threads,
@@ -170,97 +118,21 @@ class Instances {
                                     "--picture-signing-key",
                                     std::string(64, 'b')};
       if (!database_url.empty()) args.insert(args.end(), {"--database-url", database_url});
-      const int pid = fork();
-      if (pid == 0) {
-        std::vector<char*> av;
-        for (auto& a : args) av.push_back(a.data());
-        av.push_back(nullptr);
-        execv(av[0], av.data());
-        _exit(127);
-      }
-      pids_.push_back(pid);
-      ports.push_back(port);
-    }
-    for (auto port : ports) {
-      bool up = false;
-      for (int t = 0; t < 400 && !up; ++t) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        up = healthy(port);
-      }
-      if (!up) throw std::runtime_error("a service did not start");
-    }
-  }
-  ~Instances() {
-    for (int pid : pids_) kill(pid, SIGTERM);
-    for (int pid : pids_) {
-      int status = 0;
-      waitpid(pid, &status, 0);
+      services_.push_back(std::make_unique<ServiceProcess>(free_port(), args));
+      ports.push_back(services_.back()->port());
     }
   }
   std::vector<std::uint16_t> ports;
 
  private:
-  std::vector<int> pids_;
+  std::vector<std::unique_ptr<ServiceProcess>> services_;
 };
-
-// `connections` keep-alive connections spread over `ports`; `make(n)` builds the n-th request.
-Result run_phase(const std::vector<std::uint16_t>& ports, int connections, double seconds,
-                 int threads,
-                 const std::function<http::request<http::string_body>(std::size_t)>& make,
-                 int ok_status, std::size_t limit = SIZE_MAX) {
-  net::io_context ioc;
-  Result total;
-  std::mutex mu;
-  std::atomic<std::size_t> next{0};
-  const auto start = Clock::now();
-  const auto deadline =
-      start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-  for (int c = 0; c < connections; ++c) {
-    const std::uint16_t port = ports[static_cast<std::size_t>(c) % ports.size()];
-    net::co_spawn(
-        ioc,
-        [&, port]() -> net::awaitable<void> {
-          Result local;
-          beast::tcp_stream s(co_await net::this_coro::executor);
-          co_await s.async_connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port),
-                                   net::use_awaitable);
-          beast::flat_buffer buf;
-          while (Clock::now() < deadline) {
-            const std::size_t n = next++;
-            if (n >= limit) break;
-            auto req = make(n);
-            const auto t0 = Clock::now();
-            co_await http::async_write(s, req, net::use_awaitable);
-            http::response<http::string_body> res;
-            co_await http::async_read(s, buf, res, net::use_awaitable);
-            local.latencies_ms.push_back(
-                std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-            if (static_cast<int>(res.result_int()) != ok_status) ++local.errors;
-            ++local.requests;
-          }
-          std::lock_guard lk(mu);
-          total.requests += local.requests;
-          total.errors += local.errors;
-          total.latencies_ms.insert(total.latencies_ms.end(), local.latencies_ms.begin(),
-                                    local.latencies_ms.end());
-        },
-        [](std::exception_ptr e) {
-          if (e) std::rethrow_exception(e);
-        });
-  }
-  std::vector<std::thread> pool;
-  for (int i = 1; i < threads; ++i) pool.emplace_back([&] { ioc.run(); });
-  ioc.run();
-  for (auto& t : pool) t.join();
-  total.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  return total;
-}
 
 struct Setup {
   std::string name;
   int instances;
   bool postgresql;
-  Result me, join;
+  PhaseResult me, join;
 };
 
 void measure(Setup& setup, const Options& o, int serial) {
@@ -278,24 +150,13 @@ void measure(Setup& setup, const Options& o, int serial) {
     Instances running(setup.instances, dir, url, o);
     setup.me = run_phase(
         running.ports, o.connections, o.seconds, o.client_threads,
-        [&](std::size_t) {
-          http::request<http::string_body> r{http::verb::get, "/api/users/me", 11};
-          r.set(http::field::host, "127.0.0.1");
-          r.set(http::field::authorization, "Bearer " + p.reader);
-          return r;
-        },
-        200);
+        [&](std::size_t) { return request(http::verb::get, "/api/users/me", p.reader); }, 200);
     // Each prepared user joins once: the phase also ends when they are used up.
     setup.join = run_phase(
         running.ports, o.connections, o.seconds, o.client_threads,
         [&](std::size_t n) {
-          http::request<http::string_body> r{http::verb::post, "/api/academies/join", 11};
-          r.set(http::field::host, "127.0.0.1");
-          r.set(http::field::content_type, "application/json");
-          r.set(http::field::authorization, "Bearer " + p.joiners[n]);
-          r.body() = R"({"code":"BENCHJOIN"})";
-          r.prepare_payload();
-          return r;
+          return request(http::verb::post, "/api/academies/join", p.joiners[n],
+                         R"({"code":"BENCHJOIN"})");
         },
         201, p.joiners.size());
     if (setup.join.requests >= p.joiners.size())
@@ -311,9 +172,9 @@ void measure(Setup& setup, const Options& o, int serial) {
   std::filesystem::remove_all(dir);
 }
 
-void print(const std::string& name, Result& r) {
+void print(const std::string& name, const PhaseResult& r) {
   std::cout << "  " << name << ": " << r.requests << " requests, " << r.errors << " errors, "
-            << static_cast<long>(r.rps()) << " req/s, p50 " << r.p50() << " ms\n";
+            << static_cast<long>(r.rps()) << " req/s, p50 " << r.pct(0.5) << " ms\n";
 }
 
 }  // namespace
@@ -365,7 +226,9 @@ int main(int argc, char** argv) {
     std::cerr << "benchmark failed: " << e.what() << "\n";
     return 1;
   }
-  auto ratio = [](const Result& a, const Result& b) { return b.rps() > 0 ? a.rps() / b.rps() : 0; };
+  auto ratio = [](const PhaseResult& a, const PhaseResult& b) {
+    return b.rps() > 0 ? a.rps() / b.rps() : 0;
+  };
   std::cout << "ratios of requests per second (same run):\n"
             << "  users/me  B : A (PostgreSQL : SQLite)     = " << ratio(setups[1].me, setups[0].me)
             << "\n"

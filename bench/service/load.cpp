@@ -7,32 +7,22 @@
 //      1,000 and 10,000 members (written straight into the store) -> p50 ratio to 100
 
 // Only loopback traffic; every phase is bounded in time and stops by itself.
-#include <signal.h>
-#include <sodium.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <boost/asio.hpp>
-#include <boost/beast.hpp>
+#include <boost/beast/http.hpp>
 #include <boost/json.hpp>
 
-#include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <mutex>
+#include <stdexcept>
 #include <string>
-#include <thread>
-#include <vector>
 
-namespace net = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
+#include "bench_support.hpp"
+
+namespace http = boost::beast::http;
 namespace json = boost::json;
-using tcp = net::ip::tcp;
-using Clock = std::chrono::steady_clock;
+
+using namespace dojova::bench;
 
 namespace {
 
@@ -97,86 +87,7 @@ long long seed_academy(const std::filesystem::path& dir, long long owner, int me
   return std::stoll(a);
 }
 
-struct Result {
-  std::size_t requests = 0, errors = 0;
-  double seconds = 0;
-  std::vector<double> latencies_ms;
-  double rps() const { return requests / seconds; }
-  double pct(double p) {
-    if (latencies_ms.empty()) return 0;
-    std::sort(latencies_ms.begin(), latencies_ms.end());
-    return latencies_ms[std::min(latencies_ms.size() - 1,
-                                 static_cast<std::size_t>(p * latencies_ms.size()))];
-  }
-};
-
-std::pair<int, std::string> call(std::uint16_t port, const std::string& method,
-                                 const std::string& target, const std::string& body,
-                                 const std::string& token = "") {
-  net::io_context ioc;
-  beast::tcp_stream s(ioc);
-  s.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
-  http::request<http::string_body> req{method == "POST" ? http::verb::post : http::verb::get,
-                                       target, 11};
-  req.set(http::field::host, "127.0.0.1");
-  req.set(http::field::content_type, "application/json");
-  if (!token.empty()) req.set(http::field::authorization, "Bearer " + token);
-  req.body() = body;
-  req.prepare_payload();
-  http::write(s, req);
-  beast::flat_buffer b;
-  http::response<http::string_body> res;
-  http::read(s, b, res);
-  return {res.result_int(), res.body()};
-}
-
-Result run_phase(std::uint16_t port, int connections, double seconds, int threads,
-                 const std::function<http::request<http::string_body>()>& make) {
-  net::io_context ioc;
-  Result total;
-  std::mutex mu;
-  auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                     std::chrono::duration<double>(seconds));
-  auto start = Clock::now();
-  for (int c = 0; c < connections; ++c) {
-    net::co_spawn(
-        ioc,
-        [&]() -> net::awaitable<void> {
-          Result local;
-          beast::tcp_stream s(co_await net::this_coro::executor);
-          co_await s.async_connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port),
-                                   net::use_awaitable);
-          beast::flat_buffer buf;
-          auto req = make();
-          while (Clock::now() < deadline) {
-            auto t0 = Clock::now();
-            co_await http::async_write(s, req, net::use_awaitable);
-            http::response<http::string_body> res;
-            co_await http::async_read(s, buf, res, net::use_awaitable);
-            local.latencies_ms.push_back(
-                std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-            if (res.result_int() != 200) ++local.errors;
-            ++local.requests;
-          }
-          std::lock_guard lk(mu);
-          total.requests += local.requests;
-          total.errors += local.errors;
-          total.latencies_ms.insert(total.latencies_ms.end(), local.latencies_ms.begin(),
-                                    local.latencies_ms.end());
-        },
-        [](std::exception_ptr e) {
-          if (e) std::rethrow_exception(e);
-        });
-  }
-  std::vector<std::thread> pool;
-  for (int i = 1; i < threads; ++i) pool.emplace_back([&] { ioc.run(); });
-  ioc.run();
-  for (auto& t : pool) t.join();
-  total.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  return total;
-}
-
-void print(const char* name, Result& r) {
+void print(const char* name, const PhaseResult& r) {
   std::cout << name << ": " << r.requests << " requests, " << r.errors << " errors, "
             << static_cast<long>(r.rps()) << " req/s, p50 " << r.pct(0.50) << " ms, p99 "
             << r.pct(0.99) << " ms\n";
@@ -216,40 +127,13 @@ int main(int argc, char** argv) {
   std::string tmpl = (std::filesystem::temp_directory_path() / "dojova-bench-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) return 1;
   std::filesystem::path dir = tmpl;
-  std::uint16_t port = 0;
-  {
-    net::io_context ioc;
-    tcp::acceptor a(ioc, tcp::endpoint(net::ip::make_address("127.0.0.1"), 0));
-    port = a.local_endpoint().port();
-  }
-  std::vector<std::string> args{
-      DOJOVA_SERVICE_BIN, "serve",
-      "--listen",         "127.0.0.1:" + std::to_string(port),
-      "--data-dir",       dir.string(),
-      "--argon2-ops",     o.argon2_ops,
-      "--argon2-mem",     o.argon2_mem,
-      "--threads",        o.service_threads,
-      "--log-level",      "warn",
-      "--rate-limit",     "login=1000000000/60,login_ip=1000000000/60,signup=1000/60"};
-  int pid = fork();
-  if (pid == 0) {
-    std::vector<char*> av;
-    for (auto& a : args) av.push_back(a.data());
-    av.push_back(nullptr);
-    execv(av[0], av.data());
-    _exit(127);
-  }
-  bool up = false;
-  for (int i = 0; i < 200 && !up; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    try {
-      up = call(port, "GET", "/api/health", "").first == 200;
-    } catch (...) {
-    }
-  }
+  const std::uint16_t port = free_port();
   int rc = 0;
   try {
-    if (!up) throw std::runtime_error("service did not start");
+    const ServiceProcess service(
+        port, {"--data-dir", dir.string(), "--argon2-ops", o.argon2_ops, "--argon2-mem",
+               o.argon2_mem, "--threads", o.service_threads, "--log-level", "warn", "--rate-limit",
+               "login=1000000000/60,login_ip=1000000000/60,signup=1000/60"});
     const std::string email = "bench@example.com", pw = "Passw0rd!";
     call(port, "POST", "/api/auth/signup",
          json::serialize(json::object{
@@ -260,29 +144,20 @@ int main(int argc, char** argv) {
 
     std::cout << "dojova-service benchmark: " << o.connections << " keep-alive connections, "
               << o.seconds << " s per phase, loopback\n";
-    auto health = run_phase(port, o.connections, o.seconds, o.threads, [] {
-      http::request<http::string_body> r{http::verb::get, "/api/health", 11};
-      r.set(http::field::host, "127.0.0.1");
-      return r;
-    });
-    auto me = run_phase(port, o.connections, o.seconds, o.threads, [&] {
-      http::request<http::string_body> r{http::verb::get, "/api/users/me", 11};
-      r.set(http::field::host, "127.0.0.1");
-      r.set(http::field::authorization, "Bearer " + token);
-      return r;
+    auto health = run_phase({port}, o.connections, o.seconds, o.threads,
+                            [](std::size_t) { return request(http::verb::get, "/api/health"); });
+    auto me = run_phase({port}, o.connections, o.seconds, o.threads, [&](std::size_t) {
+      return request(http::verb::get, "/api/users/me", token);
     });
     print("GET /api/health        ", health);
     print("GET /api/users/me      ", me);
     std::cout << "ratio users/me : health (req/s) = " << me.rps() / health.rps() << "\n";
 
-    auto logins = run_phase(port, o.login_connections, o.login_seconds, o.threads, [&] {
-      http::request<http::string_body> r{http::verb::post, "/api/auth/login", 11};
-      r.set(http::field::host, "127.0.0.1");
-      r.set(http::field::content_type, "application/json");
-      r.body() = json::serialize(json::object{{"login", email}, {"password", pw}});
-      r.prepare_payload();
-      return r;
-    });
+    const std::string credentials =
+        json::serialize(json::object{{"login", email}, {"password", pw}});
+    auto logins = run_phase(
+        {port}, o.login_connections, o.login_seconds, o.threads,
+        [&](std::size_t) { return request(http::verb::post, "/api/auth/login", "", credentials); });
     std::cout << "argon2id: opslimit " << o.argon2_ops << ", memlimit " << o.argon2_mem
               << " bytes, parallelism 1"
               << " (libsodium crypto_pwhash_ALG_ARGON2ID13)\n";
@@ -300,12 +175,8 @@ int main(int argc, char** argv) {
       const long long academy = seed_academy(dir, owner, members);
       const std::string target = "/api/academies/" + std::to_string(academy) +
                                  "/users?status=validated&orderBy=lastName&limit=20&page=2";
-      auto list = run_phase(port, o.list_connections, o.list_seconds, o.threads, [&] {
-        http::request<http::string_body> r{http::verb::get, target, 11};
-        r.set(http::field::host, "127.0.0.1");
-        r.set(http::field::authorization, "Bearer " + token);
-        return r;
-      });
+      auto list = run_phase({port}, o.list_connections, o.list_seconds, o.threads,
+                            [&](std::size_t) { return request(http::verb::get, target, token); });
       const double p50 = list.pct(0.5);
       if (members == 100) base_p50 = p50;
       std::string label = std::to_string(members) + " members";
@@ -318,9 +189,6 @@ int main(int argc, char** argv) {
     std::cerr << "benchmark failed: " << e.what() << "\n";
     rc = 1;
   }
-  kill(pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
   std::filesystem::remove_all(dir);
   return rc;
 }
