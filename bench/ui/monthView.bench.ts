@@ -2,86 +2,23 @@
 // 30 weekly rules: the rules expanded over the window, merged with the stored classes (a third of
 // them, some moved or cancelled, some manual) and grouped into the grid's days. Baseline: the
 // expansion of the same window alone, measured in the same run.
-import type { RecurrenceRule } from "@/services/classTypes";
-import { expandRecurrenceRule } from "@/utils/recurrence";
-import type { Class } from "@/utils/recurrence";
 import { mergeWindow, selectMonthDays } from "@/utils/schedule/selection";
 import { getScheduleWindow } from "@/utils/schedule/windows";
+import {
+  expand,
+  ms,
+  ratio,
+  storedClasses,
+  time,
+  weeklyRules,
+} from "./fixtures";
 
-const DAYS = ["MO", "TU", "WE", "TH", "FR", "SA", "SU"] as const;
-
-function academyRules(): RecurrenceRule[] {
-  return Array.from({ length: 30 }, (_, i) => {
-    const start = new Date(2025, 0, 6 + (i % 7));
-    // Some rules start late enough to run past midnight.
-    start.setHours(6 + ((i * 5) % 18), (i % 4) * 15, 0, 0);
-    return {
-      id: i + 1,
-      academy_id: 1,
-      title: `Class ${i + 1}`,
-      frequency: "weekly",
-      interval: 1,
-      start_date: start.toISOString(),
-      by_day: [DAYS[i % 7], DAYS[(i + 2) % 7], DAYS[(i + 4) % 7]],
-      duration_min: 60 + (i % 3) * 30,
-    };
+// Some rules start late enough to run past midnight.
+const academyRules = () =>
+  weeklyRules(30, {
+    firstDay: new Date(2025, 0, 6),
+    hour: (i) => 6 + ((i * 5) % 18),
   });
-}
-
-const expand = (rules: RecurrenceRule[], from: Date, to: Date) =>
-  rules.flatMap((rule) => expandRecurrenceRule(rule, from, to));
-
-function storedClasses(rules: RecurrenceRule[], from: Date, to: Date): Class[] {
-  const classes: Class[] = [];
-  let id = 1;
-  expand(rules, from, to).forEach((occurrence, i) => {
-    if (i % 3 !== 0) return;
-    const cls: Class = {
-      id: id++,
-      academy_id: 1,
-      title: occurrence.title,
-      recurrence_rule_id: occurrence.recurrence_rule_id,
-      original_date: occurrence.start_date,
-      duration_min: occurrence.duration_min,
-      status: "normal",
-    };
-    if (i % 15 === 0) {
-      cls.status = "moved";
-      cls.actual_date = new Date(Date.parse(occurrence.start_date) + 26 * 3_600_000).toISOString();
-    } else if (i % 21 === 0) cls.status = "canceled";
-    classes.push(cls);
-  });
-  for (let i = 0; i < 10; i++)
-    classes.push({
-      id: id++,
-      academy_id: 1,
-      title: `Open mat ${i}`,
-      recurrence_rule_id: null,
-      original_date: new Date(from.getTime() + i * 4 * 86_400_000).toISOString(),
-    });
-  return classes;
-}
-
-interface Timing {
-  min: number;
-  median: number;
-}
-
-function time(work: () => unknown, runs: number): Timing {
-  for (let i = 0; i < 5; i++) work();
-  const samples: number[] = [];
-  for (let i = 0; i < runs; i++) {
-    const t0 = performance.now();
-    work();
-    samples.push(performance.now() - t0);
-  }
-  samples.sort((a, b) => a - b);
-  return { min: samples[0], median: samples[Math.floor(runs / 2)] };
-}
-
-const ms = (t: Timing) => `min ${t.min.toFixed(3)} ms, median ${t.median.toFixed(3)} ms`;
-const ratio = (slow: Timing, fast: Timing) =>
-  `${(slow.min / fast.min).toFixed(1)}x (min), ${(slow.median / fast.median).toFixed(1)}x (median)`;
 
 export function main() {
   const zone = Intl.DateTimeFormat().resolvedOptions().timeZone;
@@ -90,7 +27,7 @@ export function main() {
   const from = new Date(window.from);
   const to = new Date(window.to);
   const rules = academyRules();
-  const stored = storedClasses(rules, from, to);
+  const stored = storedClasses(rules, from, to, 4);
   const now = new Date(2025, 2, 14, 8, 0);
   const days = selectMonthDays(window, stored, rules, now);
   const runs = 200;
