@@ -1,14 +1,13 @@
-import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { newEmail } from './support/accounts';
-import { signIn, signUp as signUpAccount } from './support/academy';
+import { approvedAcademy, createAdministrator, signIn, signUp as signUpAccount } from './support/academy';
 import { serviceApi } from './support/api';
 import { launchBrowser } from './support/browser';
-import { serviceBinary, startService, type TestService } from './support/service';
+import { startService, type TestService } from './support/service';
 import { answerAnalyticsPrompt } from './support/session';
 
 const PASSWORD = 'Records-test1!';
@@ -47,38 +46,16 @@ let fellow: Account;
 async function academy() {
   owner = await signUp('owner', 'Olga');
   const ownerToken = await token(owner.email);
-  const draft = await api(
-    'POST',
-    '/api/academies/draft',
-    {
-      name: 'Harbour Jiu-Jitsu',
-      size: '10-50',
-      website: 'https://harbour.example',
-      sportIds: [1],
-      addresses: [
-        {
-          name: 'Dojo',
-          place_id: 'MANUAL_1',
-          formatted_address: '2 Quai Est, 29200 Brest',
-          is_primary: true,
-        },
-      ],
-    },
-    ownerToken,
-  );
-  expect(draft.status, JSON.stringify(draft.body)).toBe(201);
-  const id = draft.body!.data.id as number;
   const adminEmail = newEmail('admin');
-  execFileSync(
-    serviceBinary,
-    ['admin', 'create', '--data-dir', service.dataDir, '--email', adminEmail, '--password', PASSWORD],
-    { stdio: 'ignore' },
-  );
-  expect(
-    (await api('POST', `/api/academies/draft/${id}/validate`, undefined, await token(adminEmail))).status,
-  ).toBe(200);
-  const code = (await api('GET', `/api/academies/${id}`, undefined, ownerToken)).body!.data
-    .join_code as string;
+  createAdministrator(service, adminEmail, PASSWORD);
+  const { id, code } = await approvedAcademy(service, ownerToken, await token(adminEmail), {
+    name: 'Harbour Jiu-Jitsu',
+    website: 'https://harbour.example',
+    sportIds: [1],
+    addresses: [
+      { name: 'Dojo', place_id: 'MANUAL_1', formatted_address: '2 Quai Est, 29200 Brest', is_primary: true },
+    ],
+  });
   for (const [tag, name] of [
     ['student', 'Ana'],
     ['fellow', 'Vera'],
