@@ -22,6 +22,41 @@ describe('wall clocks of a zone', () => {
     );
   });
 
+  // Days with a change are read from Intl instant by instant; the others from one offset per day.
+  // Every quarter of an hour around changes of an hour, half an hour, a whole skipped day and a
+  // zone three quarters off the hour, against Intl read directly.
+  it.each([
+    ['Europe/Paris', '2025-03-29T00:00:00Z'],
+    ['America/New_York', '2025-11-01T12:00:00Z'],
+    ['Australia/Lord_Howe', '2025-04-05T00:00:00Z'],
+    ['Pacific/Apia', '2011-12-29T00:00:00Z'],
+    ['Asia/Kathmandu', '2025-06-01T00:00:00Z'],
+  ])('agrees with Intl around the changes of %s', (timeZone, from) => {
+    const direct = new Intl.DateTimeFormat('en-US', {
+      timeZone,
+      hourCycle: 'h23',
+      year: 'numeric',
+      month: 'numeric',
+      day: 'numeric',
+      hour: 'numeric',
+      minute: 'numeric',
+      second: 'numeric',
+    });
+    const read = (ms: number) => {
+      const f = Object.fromEntries(direct.formatToParts(ms).map((p) => [p.type, Number(p.value)]));
+      return Date.UTC(f.year, f.month - 1, f.day, f.hour, f.minute, f.second);
+    };
+    const start = Date.parse(from);
+    const mismatches: string[] = [];
+    for (let ms = start; ms < start + 3 * 86_400_000; ms += 15 * 60_000) {
+      for (const at of [ms, ms + 59_999]) {
+        if (wallClockIn(at, timeZone) !== read(Math.floor(at / 1000) * 1000))
+          mismatches.push(new Date(at).toISOString());
+      }
+    }
+    expect(mismatches).toEqual([]);
+  });
+
   it('knows the zones the platform knows', () => {
     expect([isTimeZone('Europe/Paris'), isTimeZone('Mars/Olympus')]).toEqual([true, false]);
   });

@@ -41,13 +41,45 @@ export function deviceTimeZone(): string {
   return Intl.DateTimeFormat().resolvedOptions().timeZone;
 }
 
-/** The wall clock of `timeZone` at an instant, as Date.UTC of its fields (whole seconds). */
-export function wallClockIn(ms: number, timeZone: string): number {
+function readWallClock(ms: number, timeZone: string): number {
   const fields: Record<string, number> = {};
   for (const part of formatterOf(timeZone).formatToParts(ms)) {
     if (part.type !== 'literal') fields[part.type] = Number(part.value);
   }
   return Date.UTC(fields.year, fields.month - 1, fields.day, fields.hour, fields.minute, fields.second);
+}
+
+/**
+ * Per zone, the offset of each UTC day that has one offset from start to end (null for a day with
+ * a change). Asking Intl costs microseconds and a month's schedule asks for hundreds of instants,
+ * nearly all in days without a change.
+ */
+const dayOffsets = new Map<string, Map<number, number | null>>();
+const MAX_CACHED_DAYS = 4096;
+
+function offsetOfDay(day: number, timeZone: string): number | null {
+  let days = dayOffsets.get(timeZone);
+  if (!days) {
+    days = new Map();
+    dayOffsets.set(timeZone, days);
+  }
+  let offset = days.get(day);
+  if (offset === undefined) {
+    const start = day * DAY_MS;
+    const end = start + DAY_MS - 1000;
+    const first = readWallClock(start, timeZone) - start;
+    offset = readWallClock(end, timeZone) - end === first ? first : null;
+    if (days.size >= MAX_CACHED_DAYS) days.clear();
+    days.set(day, offset);
+  }
+  return offset;
+}
+
+/** The wall clock of `timeZone` at an instant, as Date.UTC of its fields (whole seconds). */
+export function wallClockIn(ms: number, timeZone: string): number {
+  const second = Math.floor(ms / 1000) * 1000;
+  const offset = offsetOfDay(Math.floor(second / DAY_MS), timeZone);
+  return offset === null ? readWallClock(second, timeZone) : second + offset;
 }
 
 function offsetIn(ms: number, timeZone: string): number {
