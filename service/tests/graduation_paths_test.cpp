@@ -195,6 +195,12 @@ TEST(GraduationPaths, ProgressFollowsAttendanceAndBeltHistory) {
     EXPECT_DOUBLE_EQ(d.at("globalPercent").to_number<double>(), c.global);
     EXPECT_EQ(d.at("completed").as_bool(), c.completed);
   }
+  // The progress answer carries when the student joined this academy, not when he signed up.
+  s.exec_sql("UPDATE user_roles SET created_at = 1700000000 WHERE user_id = " +
+             std::to_string(due.id) + " AND academy_id = " + std::to_string(w.a.id));
+  auto joined = progress(s, w, id, due);
+  ASSERT_EQ(joined.status, 200) << joined.body;
+  EXPECT_EQ(joined.json.at("data").at("memberSince").as_string(), "2023-11-14T22:13:20Z");
 
   const std::string base = w.a.base + "/graduation-paths/" + std::to_string(id);
   auto stats = send(s, "GET", base + "/stats", w.professor);
