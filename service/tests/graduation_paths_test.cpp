@@ -310,9 +310,22 @@ TEST(GraduationPaths, MonthsSinceTheLastBeltTurnOnTheDayOfTheMonth) {
 TEST(GraduationPaths, TemplateUpdatesAreAppliedKeepingCustomCriteriaOrDismissed) {
   Service s(kFastLimits);
   const World w = World::build(s);
+  // Before adopting, the owner sees what adopting a taught sport's template would add.
+  s.exec_sql("INSERT INTO academy_sports (academy_id, sport_id) SELECT " + std::to_string(w.a.id) +
+             ", 1 WHERE NOT EXISTS (SELECT 1 FROM academy_sports WHERE academy_id = " +
+             std::to_string(w.a.id) + " AND sport_id = 1)");
+  const std::string adoptable = w.a.base + "/graduation-paths/adoptable-templates";
+  auto offered = send(s, "GET", adoptable, w.main_owner);
+  ASSERT_EQ(offered.status, 200) << offered.body;
+  ASSERT_FALSE(offered.json.at("data").as_array().empty());
+  for (const auto& t : offered.json.at("data").as_array()) EXPECT_EQ(t.at("sportId").as_int64(), 1);
   auto adopted = send(s, "POST", w.a.base + "/graduation-paths/adopt-template", w.main_owner,
                       json::object{{"sportId", 1}});
   ASSERT_EQ(adopted.status, 201) << adopted.body;
+  EXPECT_EQ(adopted.json.at("data").as_array().size(), offered.json.at("data").as_array().size());
+  auto after = send(s, "GET", adoptable, w.main_owner);
+  ASSERT_EQ(after.status, 200);
+  EXPECT_TRUE(after.json.at("data").as_array().empty());
   // Adopting twice adds nothing.
   auto again = send(s, "POST", w.a.base + "/graduation-paths/adopt-template", w.main_owner,
                     json::object{{"sportId", 1}});
