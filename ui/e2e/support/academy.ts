@@ -76,6 +76,8 @@ export interface AcademyDraft {
   name: string;
   size?: string;
   website?: string;
+  /** The sports the academy teaches. */
+  sportIds?: number[];
   addresses: Record<string, unknown>[];
 }
 
