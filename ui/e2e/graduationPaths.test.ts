@@ -200,7 +200,7 @@ describe('an owner runs graduation paths on real attendance', () => {
   it('adopts the federation template, receives an update the administrator publishes and applies it keeping its own criterion', async () => {
     const ownerToken = await token(owner.email);
     const adminToken = await token(adminEmail);
-    const templates = await api<{ id: number; name: string; criteria: Criterion[] }[]>(
+    const templates = await api<{ id: number; name: string; version: number; criteria: Criterion[] }[]>(
       'GET',
       '/api/graduation-path-templates?sportId=1',
       adminToken,
@@ -260,6 +260,9 @@ describe('an owner runs graduation paths on real attendance', () => {
     await card.getByTestId(`graduation-template-${rule.id}-publish`).click();
     await admin.page.getByText('Rule update published').waitFor();
     await card.getByText('Time since last belt: 24 months').waitFor();
+    await card
+      .getByText(`Version ${rule.version + 1} · published on ${format(new Date(), 'd MMM yyyy')}`)
+      .waitFor();
     await admin.context.close();
     const republished = await api<{ id: number; criteria: Criterion[] }[]>(
       'GET',

@@ -115,10 +115,16 @@ function TemplateCard({ template, sportName }: { template: PathTemplate; sportNa
           <Stack gap={2}>
             <Text fw={700}>{template.name}</Text>
             <Text size="sm" c="dimmed">
-              {t('graduationTemplates.version', {
-                version: template.version,
-                date: format(parseISO(template.publishedAt), 'd MMM yyyy', { locale: getDateLocale() }),
-              })}
+              {[
+                t('graduationTemplates.version', { version: template.version }),
+                // The template as first shipped carries no publication date.
+                Date.parse(template.publishedAt) > 0 &&
+                  t('graduationTemplates.publishedOn', {
+                    date: format(parseISO(template.publishedAt), 'd MMM yyyy', { locale: getDateLocale() }),
+                  }),
+              ]
+                .filter(Boolean)
+                .join(' · ')}
             </Text>
           </Stack>
           <Badge variant="light">{sportName}</Badge>
