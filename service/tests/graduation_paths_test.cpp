@@ -195,6 +195,12 @@ TEST(GraduationPaths, ProgressFollowsAttendanceAndBeltHistory) {
     EXPECT_DOUBLE_EQ(d.at("globalPercent").to_number<double>(), c.global);
     EXPECT_EQ(d.at("completed").as_bool(), c.completed);
   }
+  // The progress answer carries when the student joined this academy, not when he signed up.
+  s.exec_sql("UPDATE user_roles SET created_at = 1700000000 WHERE user_id = " +
+             std::to_string(due.id) + " AND academy_id = " + std::to_string(w.a.id));
+  auto joined = progress(s, w, id, due);
+  ASSERT_EQ(joined.status, 200) << joined.body;
+  EXPECT_EQ(joined.json.at("data").at("memberSince").as_string(), "2023-11-14T22:13:20Z");
 
   const std::string base = w.a.base + "/graduation-paths/" + std::to_string(id);
   auto stats = send(s, "GET", base + "/stats", w.professor);
@@ -304,9 +310,22 @@ TEST(GraduationPaths, MonthsSinceTheLastBeltTurnOnTheDayOfTheMonth) {
 TEST(GraduationPaths, TemplateUpdatesAreAppliedKeepingCustomCriteriaOrDismissed) {
   Service s(kFastLimits);
   const World w = World::build(s);
+  // Before adopting, the owner sees what adopting a taught sport's template would add.
+  s.exec_sql("INSERT INTO academy_sports (academy_id, sport_id) SELECT " + std::to_string(w.a.id) +
+             ", 1 WHERE NOT EXISTS (SELECT 1 FROM academy_sports WHERE academy_id = " +
+             std::to_string(w.a.id) + " AND sport_id = 1)");
+  const std::string adoptable = w.a.base + "/graduation-paths/adoptable-templates";
+  auto offered = send(s, "GET", adoptable, w.main_owner);
+  ASSERT_EQ(offered.status, 200) << offered.body;
+  ASSERT_FALSE(offered.json.at("data").as_array().empty());
+  for (const auto& t : offered.json.at("data").as_array()) EXPECT_EQ(t.at("sportId").as_int64(), 1);
   auto adopted = send(s, "POST", w.a.base + "/graduation-paths/adopt-template", w.main_owner,
                       json::object{{"sportId", 1}});
   ASSERT_EQ(adopted.status, 201) << adopted.body;
+  EXPECT_EQ(adopted.json.at("data").as_array().size(), offered.json.at("data").as_array().size());
+  auto after = send(s, "GET", adoptable, w.main_owner);
+  ASSERT_EQ(after.status, 200);
+  EXPECT_TRUE(after.json.at("data").as_array().empty());
   // Adopting twice adds nothing.
   auto again = send(s, "POST", w.a.base + "/graduation-paths/adopt-template", w.main_owner,
                     json::object{{"sportId", 1}});

@@ -1,9 +1,7 @@
 import {
-  ActionIcon,
   Alert,
   Button,
   Center,
-  Group,
   Loader,
   Select,
   Stack,
@@ -19,18 +17,18 @@ import { useTranslation } from 'react-i18next';
 import { ModalFrame } from '@/components/auth/ModalFrame';
 import { useCloseModal } from '@/components/auth/useCloseModal';
 import { useModalSearch } from '@/components/classes/useModalSearch';
-import { Icon } from '@/components/Icon';
+import {
+  CriteriaEditor,
+  criteriaValid,
+  criterionOf,
+  draftOf,
+  type CriterionDraft,
+} from '@/components/graduationPaths/CriteriaEditor';
 import { useGrades } from '@/hooks/grades/useGrades';
 import { useGraduatableSports } from '@/hooks/grades/useSports';
 import { useGraduationPath, useSaveGraduationPath } from '@/hooks/graduationPaths/useGraduationPaths';
 import { showAlert } from '@/lib/alerts';
-import {
-  CRITERION_TYPES,
-  type Criterion,
-  type CriterionType,
-  type GraduationPath,
-  type GraduationPathBody,
-} from '@/services/graduationPathsApi';
+import { type GraduationPath, type GraduationPathBody } from '@/services/graduationPathsApi';
 import { useActiveAcademyId } from '@/stores/profileStore';
 
 const MAX_NAME = 100;
@@ -73,25 +71,6 @@ function GraduationPathFormScreen() {
   );
 }
 
-interface CriterionDraft {
-  type: CriterionType;
-  value: string;
-}
-
-const digits = (text: string) => text.replace(/\D/g, '');
-
-function draftOf(criterion: Criterion): CriterionDraft {
-  const value = criterion.type === 'time_since_last_belt' ? (criterion.minMonths ?? 1) : criterion.threshold;
-  return { type: criterion.type, value: String(value) };
-}
-
-function criterionOf(draft: CriterionDraft): Criterion {
-  const value = Number(draft.value);
-  return draft.type === 'time_since_last_belt'
-    ? { type: draft.type, threshold: 1, minMonths: value }
-    : { type: draft.type, threshold: value };
-}
-
 function PathForm({
   academyId,
   path,
@@ -127,12 +106,7 @@ function PathForm({
     name.trim().length > 0 &&
     name.trim().length <= MAX_NAME &&
     criteria.length > 0 &&
-    criteria.every((criterion) => Number(criterion.value) >= 1);
-
-  const setCriterion = (index: number, change: Partial<CriterionDraft>) =>
-    setCriteria((list) =>
-      list.map((criterion, at) => (at === index ? { ...criterion, ...change } : criterion)),
-    );
+    criteriaValid(criteria);
 
   const submit = () => {
     if (!valid) {
@@ -224,51 +198,7 @@ function PathForm({
         minRows={2}
       />
       <Text fw={700}>{t('graduationPaths.form.criteriaSection')}</Text>
-      {criteria.map((criterion, index) => (
-        <Group key={index} align="flex-end" wrap="nowrap" data-testid={`graduation-path-criterion-${index}`}>
-          <Select
-            style={{ flex: 2 }}
-            label={t('graduationPaths.form.criterionType')}
-            data={CRITERION_TYPES.map((type) => ({
-              value: type,
-              label: t(`graduationPaths.criteria.${type}`),
-            }))}
-            value={criterion.type}
-            onChange={(value) => value && setCriterion(index, { type: value as CriterionType })}
-            allowDeselect={false}
-            data-testid={`graduation-path-criterion-${index}-type`}
-          />
-          <TextInput
-            style={{ flex: 1 }}
-            label={t(
-              criterion.type === 'time_since_last_belt'
-                ? 'graduationPaths.form.minMonths'
-                : 'graduationPaths.form.threshold',
-            )}
-            value={criterion.value}
-            inputMode="numeric"
-            onChange={(event) => setCriterion(index, { value: digits(event.currentTarget.value) })}
-            data-testid={`graduation-path-criterion-${index}-value`}
-          />
-          <ActionIcon
-            variant="subtle"
-            color="red"
-            size="lg"
-            aria-label={t('graduationPaths.form.removeCriterion')}
-            onClick={() => setCriteria((list) => list.filter((_, at) => at !== index))}
-          >
-            <Icon name="delete" size={18} />
-          </ActionIcon>
-        </Group>
-      ))}
-      <Button
-        variant="default"
-        leftSection={<Icon name="add" size={18} />}
-        onClick={() => setCriteria((list) => [...list, { type: 'classes_attended', value: '1' }])}
-        data-testid="graduation-path-add-criterion"
-      >
-        {t('graduationPaths.form.addCriterion')}
-      </Button>
+      <CriteriaEditor criteria={criteria} onChange={setCriteria} />
       {path?.origin === 'default' && (
         <Alert color="orange">{t('graduationPaths.form.editWarningMessage')}</Alert>
       )}

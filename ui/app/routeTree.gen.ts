@@ -67,6 +67,7 @@ import { Route as UserClassesUserIdRouteImport } from './user-classes/$userId'
 import { Route as apptabsIndexRouteImport } from './(app)/(tabs)/index'
 import { Route as apptabsDesignRouteImport } from './(app)/(tabs)/design'
 import { Route as apptabsProfilRouteImport } from './(app)/(tabs)/profil'
+import { Route as appAdminGraduationTemplatesRouteImport } from './(app)/admin/graduation-templates'
 import { Route as appOwnerIndexRouteImport } from './(app)/owner/index'
 import { Route as appOwnerAcademyEditRouteImport } from './(app)/owner/academy-edit'
 import { Route as appOwnerInactiveUsersRouteImport } from './(app)/owner/inactive-users'
@@ -373,6 +374,12 @@ const apptabsProfilRoute = apptabsProfilRouteImport.update({
   path: '/profil',
   getParentRoute: () => appRouteRoute,
 } as any)
+const appAdminGraduationTemplatesRoute =
+  appAdminGraduationTemplatesRouteImport.update({
+    id: '/admin/graduation-templates',
+    path: '/admin/graduation-templates',
+    getParentRoute: () => appRouteRoute,
+  } as any)
 const appOwnerIndexRoute = appOwnerIndexRouteImport.update({
   id: '/',
   path: '/',
@@ -515,6 +522,7 @@ export interface FileRoutesByFullPath {
   '/address-selector/': typeof AddressSelectorIndexRoute
   '/design': typeof apptabsDesignRoute
   '/profil': typeof apptabsProfilRoute
+  '/admin/graduation-templates': typeof appAdminGraduationTemplatesRoute
   '/owner/academy-edit': typeof appOwnerAcademyEditRoute
   '/owner/inactive-users': typeof appOwnerInactiveUsersRoute
   '/owner/public-page': typeof appOwnerPublicPageRoute
@@ -588,6 +596,7 @@ export interface FileRoutesByTo {
   '/address-selector': typeof AddressSelectorIndexRoute
   '/design': typeof apptabsDesignRoute
   '/profil': typeof apptabsProfilRoute
+  '/admin/graduation-templates': typeof appAdminGraduationTemplatesRoute
   '/owner/academy-edit': typeof appOwnerAcademyEditRoute
   '/owner/inactive-users': typeof appOwnerInactiveUsersRoute
   '/owner/public-page': typeof appOwnerPublicPageRoute
@@ -664,6 +673,7 @@ export interface FileRoutesById {
   '/address-selector/': typeof AddressSelectorIndexRoute
   '/(app)/(tabs)/design': typeof apptabsDesignRoute
   '/(app)/(tabs)/profil': typeof apptabsProfilRoute
+  '/(app)/admin/graduation-templates': typeof appAdminGraduationTemplatesRoute
   '/(app)/owner/academy-edit': typeof appOwnerAcademyEditRoute
   '/(app)/owner/inactive-users': typeof appOwnerInactiveUsersRoute
   '/(app)/owner/public-page': typeof appOwnerPublicPageRoute
@@ -741,6 +751,7 @@ export interface FileRouteTypes {
     | '/address-selector/'
     | '/design'
     | '/profil'
+    | '/admin/graduation-templates'
     | '/owner/academy-edit'
     | '/owner/inactive-users'
     | '/owner/public-page'
@@ -814,6 +825,7 @@ export interface FileRouteTypes {
     | '/address-selector'
     | '/design'
     | '/profil'
+    | '/admin/graduation-templates'
     | '/owner/academy-edit'
     | '/owner/inactive-users'
     | '/owner/public-page'
@@ -889,6 +901,7 @@ export interface FileRouteTypes {
     | '/address-selector/'
     | '/(app)/(tabs)/design'
     | '/(app)/(tabs)/profil'
+    | '/(app)/admin/graduation-templates'
     | '/(app)/owner/academy-edit'
     | '/(app)/owner/inactive-users'
     | '/(app)/owner/public-page'
@@ -1360,6 +1373,13 @@ declare module '@tanstack/react-router' {
       preLoaderRoute: typeof apptabsProfilRouteImport
       parentRoute: typeof appRouteRoute
     }
+    '/(app)/admin/graduation-templates': {
+      id: '/(app)/admin/graduation-templates'
+      path: '/admin/graduation-templates'
+      fullPath: '/admin/graduation-templates'
+      preLoaderRoute: typeof appAdminGraduationTemplatesRouteImport
+      parentRoute: typeof appRouteRoute
+    }
     '/(app)/owner/': {
       id: '/(app)/owner/'
       path: '/'
@@ -1519,6 +1539,7 @@ interface appRouteRouteChildren {
   appStudentProgressRoute: typeof appStudentProgressRoute
   apptabsDesignRoute: typeof apptabsDesignRoute
   apptabsProfilRoute: typeof apptabsProfilRoute
+  appAdminGraduationTemplatesRoute: typeof appAdminGraduationTemplatesRoute
   appProfileIdRoute: typeof appProfileIdRoute
   appUsersIdRoute: typeof appUsersIdRoute
   apptabsIndexRoute: typeof apptabsIndexRoute
@@ -1530,6 +1551,7 @@ const appRouteRouteChildren: appRouteRouteChildren = {
   appStudentProgressRoute: appStudentProgressRoute,
   apptabsDesignRoute: apptabsDesignRoute,
   apptabsProfilRoute: apptabsProfilRoute,
+  appAdminGraduationTemplatesRoute: appAdminGraduationTemplatesRoute,
   appProfileIdRoute: appProfileIdRoute,
   appUsersIdRoute: appUsersIdRoute,
   apptabsIndexRoute: apptabsIndexRoute,

@@ -1,14 +1,18 @@
-import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { newEmail } from './support/accounts';
-import { signIn, signUp as signUpAccount } from './support/academy';
-import { serviceApi } from './support/api';
+import {
+  approvedAcademy,
+  createAdministrator,
+  dataApi,
+  signIn,
+  signUp as signUpAccount,
+} from './support/academy';
 import { launchBrowser } from './support/browser';
-import { serviceBinary, startService, type TestService } from './support/service';
+import { startService, type TestService } from './support/service';
 import { answerAnalyticsPrompt } from './support/session';
 
 const PASSWORD = 'History-test1!';
@@ -16,7 +20,7 @@ const SHOTS = path.join(tmpdir(), 'dojova-graduation-history-shots');
 
 let service: TestService;
 let browser: Browser;
-const api = serviceApi(() => service);
+const api = dataApi(() => service);
 
 interface Account {
   email: string;
@@ -45,47 +49,23 @@ const token = (email: string) => signIn(service, email, PASSWORD);
 async function academy() {
   owner = await signUp('owner', 'Otto');
   const ownerToken = await token(owner.email);
-  const draft = await api(
-    'POST',
-    '/api/academies/draft',
-    {
-      name: 'Cove Jiu-Jitsu',
-      size: '10-50',
-      website: 'https://cove.example',
-      sportIds: [1],
-      addresses: [
-        {
-          name: 'Mat',
-          place_id: 'MANUAL_1',
-          formatted_address: '9 Rue Basse, 44000 Nantes',
-          is_primary: true,
-        },
-      ],
-    },
-    ownerToken,
-  );
-  expect(draft.status, JSON.stringify(draft.body)).toBe(201);
-  const id = draft.body!.data.id as number;
   const adminEmail = newEmail('admin');
-  execFileSync(
-    serviceBinary,
-    ['admin', 'create', '--data-dir', service.dataDir, '--email', adminEmail, '--password', PASSWORD],
-    { stdio: 'ignore' },
-  );
-  expect(
-    (await api('POST', `/api/academies/draft/${id}/validate`, undefined, await token(adminEmail))).status,
-  ).toBe(200);
-  const code = (await api('GET', `/api/academies/${id}`, undefined, ownerToken)).body!.data
-    .join_code as string;
+  createAdministrator(service, adminEmail, PASSWORD);
+  const { id, code } = await approvedAcademy(service, ownerToken, await token(adminEmail), {
+    name: 'Cove Jiu-Jitsu',
+    website: 'https://cove.example',
+    sportIds: [1],
+    addresses: [
+      { name: 'Mat', place_id: 'MANUAL_1', formatted_address: '9 Rue Basse, 44000 Nantes', is_primary: true },
+    ],
+  });
   for (const [tag, name] of [
     ['student', 'Bruno'],
     ['fellow', 'Vera'],
   ] as const) {
     const who = await signUp(tag, name);
-    expect((await api('POST', '/api/academies/join', { code }, await token(who.email))).status).toBe(201);
-    expect(
-      (await api('PUT', `/api/academies/${id}/users/${who.id}/validate`, undefined, ownerToken)).status,
-    ).toBe(200);
+    expect((await api('POST', '/api/academies/join', await token(who.email), { code })).status).toBe(201);
+    expect((await api('PUT', `/api/academies/${id}/users/${who.id}/validate`, ownerToken)).status).toBe(200);
     if (tag === 'student') student = who;
     else fellow = who;
   }
@@ -109,14 +89,13 @@ async function choose(page: Page, testId: string, option: string) {
 }
 
 async function storedBelts() {
-  const listed = await api(
+  const listed = await api<{ id: number; beltColor: string; stripes: number; awardedBy?: string }[]>(
     'GET',
     `/api/users/${student.id}/graduations/jjb`,
-    undefined,
     await token(student.email),
   );
   expect(listed.status).toBe(200);
-  return listed.body!.data as { id: number; beltColor: string; stripes: number; awardedBy?: string }[];
+  return listed.data;
 }
 
 beforeAll(async () => {

@@ -84,6 +84,8 @@ export interface DetailedProgress {
   items: ProgressItem[];
   globalPercent?: number;
   completed?: boolean;
+  /** When the student's membership of this academy began (an instant). */
+  memberSince?: string | null;
 }
 
 export interface StudentsPage {
@@ -126,6 +128,19 @@ export interface BeltAnalytics {
 
 export interface AnalyticsByBelt {
   belts: BeltAnalytics[];
+}
+
+/** One path of the federation template, as kept by the platform's administrators. */
+export interface PathTemplate {
+  id: number;
+  sportId: number;
+  gradeId: number;
+  sourceGradeIds: number[];
+  name: string;
+  description?: string | null;
+  criteria: Criterion[];
+  version: number;
+  publishedAt: string;
 }
 
 const base = (academyId: number) => `/api/academies/${academyId}/graduation-paths`;
@@ -217,6 +232,31 @@ export const graduationPathsApi = {
 
   async dismissUpdate(academyId: number, pathId: number): Promise<void> {
     await apiClient.post(`${base(academyId)}/${pathId}/dismiss-update`);
+  },
+
+  /** The template paths of the academy's sports it does not follow yet. */
+  async listAdoptableTemplates(academyId: number): Promise<PathTemplate[]> {
+    const { data } = await apiClient.get(`${base(academyId)}/adoptable-templates`);
+    return unwrapList<PathTemplate>(data);
+  },
+
+  /** Adds the sport's template paths the academy lacks; answers the paths added. */
+  async adoptTemplate(academyId: number, sportId: number): Promise<GraduationPath[]> {
+    const { data } = await apiClient.post(`${base(academyId)}/adopt-template`, { sportId });
+    return unwrapList<GraduationPath>(data);
+  },
+
+  async listTemplates(sportId?: number): Promise<PathTemplate[]> {
+    const { data } = await apiClient.get('/api/graduation-path-templates', {
+      params: sportId ? { sportId } : undefined,
+    });
+    return unwrapList<PathTemplate>(data);
+  },
+
+  /** Publishes new criteria for a template path; academies that follow it see a pending update. */
+  async publishTemplate(templateId: number, criteria: Criterion[]): Promise<PathTemplate> {
+    const { data } = await apiClient.put(`/api/graduation-path-templates/${templateId}`, { criteria });
+    return unwrap<PathTemplate>(data);
   },
 
   async listPendingUpdates(academyId: number): Promise<AcademyPendingUpdates> {

@@ -2,6 +2,7 @@
 // an adopted path (shown as a diff, applied or dismissed by the owner), and the template itself,
 // which platform administrators keep up to date with the federation.
 #include <ostream>
+#include <set>
 
 #include "app/context.hpp"
 #include "graduation_paths/federation.hpp"
@@ -117,6 +118,33 @@ Response adopt_template(AppContext& ctx, Request& req) {
   return Response::data(std::move(added), added.empty() ? 200 : 201);
 }
 
+// What adopting would add: the template paths of the sports the academy teaches that it does
+// not follow yet. Owners see the list before confirming; the template itself stays the
+// administrators'.
+Response adoptable_templates(AppContext& ctx, Request& req) {
+  const auto academy = academy_param(req);
+  return Response::data(ctx.db->read([&](soci::session& s) {
+    tenancy::require_academy_manager(s, academy, req.user());
+    std::set<std::int64_t> taught, adopted;
+    {
+      storage::Query q(s, "SELECT sport_id FROM academy_sports WHERE academy_id = :a");
+      q.bind("a", academy);
+      while (q.next()) taught.insert(q.i64("sport_id"));
+    }
+    {
+      storage::Query q(s,
+                       "SELECT template_id FROM graduation_paths WHERE academy_id = :a AND "
+                       "template_id IS NOT NULL");
+      q.bind("a", academy);
+      while (q.next()) adopted.insert(q.i64("template_id"));
+    }
+    json::array out;
+    for (const auto& t : templates_of(s, std::nullopt))
+      if (taught.count(t.sport_id) && !adopted.count(t.id)) out.push_back(t.to_json());
+    return out;
+  }));
+}
+
 Response list_templates(AppContext& ctx, Request& req) {
   std::optional<std::int64_t> sport;
   if (auto it = req.query.find("sportId"); it != req.query.end() && !it->second.empty()) {
@@ -171,6 +199,8 @@ RouteTable federation_routes(AppContext& ctx) {
                [&ctx](Request& r) { return dismiss(ctx, r); }});
   t.push_back({"POST", base + "/adopt-template", Policy::manager,
                [&ctx](Request& r) { return adopt_template(ctx, r); }});
+  t.push_back({"GET", base + "/adoptable-templates", Policy::manager,
+               [&ctx](Request& r) { return adoptable_templates(ctx, r); }});
   t.push_back({"GET", "/api/graduation-path-templates", Policy::platform_admin,
                [&ctx](Request& r) { return list_templates(ctx, r); }});
   t.push_back({"PUT", "/api/graduation-path-templates/{templateId}", Policy::platform_admin,

@@ -106,7 +106,8 @@ Measure::Measure(soci::session& s, std::int64_t academy, std::int64_t sport, std
       m.picture = q.opt_str("picture");
       m.belt_color = q.opt_str("belt_color");
       m.birthday = q.opt_str("birthday");
-      m.joined = utc_day(q.i64("joined"));
+      m.joined_at = q.i64("joined");
+      m.joined = utc_day(m.joined_at);
       members_.push_back(std::move(m));
     }
   }

@@ -37,6 +37,7 @@ struct Member {
   std::string first_name, last_name, role;
   std::optional<std::string> picture, belt_color, birthday;
   Day joined;
+  std::int64_t joined_at = 0;            // when his membership of the academy began
   std::vector<Graduation> history;       // in the path's sport, oldest first
   std::vector<std::int64_t> attendance;  // instants of the classes he attended (or came late to)
 };

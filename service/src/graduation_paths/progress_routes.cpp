@@ -5,6 +5,7 @@
 #include "app/context.hpp"
 #include "graduation_paths/routes.hpp"
 #include "graduation_paths/shared.hpp"
+#include "server/http.hpp"
 #include "storage/db.hpp"
 #include "tenancy/tenancy.hpp"
 
@@ -63,6 +64,7 @@ Response progress(AppContext& ctx, Request& req) {
     out["userId"] = m->id;
     out["pathId"] = path.id;
     out["hasCriteria"] = !path.criteria.empty();
+    out["memberSince"] = iso8601(m->joined_at);
     return out;
   }));
 }

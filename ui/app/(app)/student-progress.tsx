@@ -18,7 +18,9 @@ import { BeltDot } from '@/components/graduations/BeltDot';
 import { isQualified } from '@/hooks/graduationPaths/progressFigures';
 import { useStudentProgress } from '@/hooks/graduationPaths/useGraduationPaths';
 import { useResponsiveLayout } from '@/hooks/navigation/useResponsiveLayout';
-import { useActiveAcademyId } from '@/stores/profileStore';
+import { useActiveAcademy, useActiveAcademyId } from '@/stores/profileStore';
+import { getDateLocale } from '@/utils/dateLocale';
+import { format, parseISO } from 'date-fns';
 
 interface StudentProgressSearch {
   pathId?: number;
@@ -48,11 +50,12 @@ export const Route = createFileRoute('/(app)/student-progress')({
 
 /** One student against one path: every criterion with its bar, and whether he qualifies. */
 function StudentProgressScreen() {
-  const { t } = useTranslation('owner');
+  const { t } = useTranslation(['owner', 'profile']);
   const navigate = useNavigate();
   const { contentMaxWidth } = useResponsiveLayout();
   const search = Route.useSearch();
   const academyId = useActiveAcademyId();
+  const academy = useActiveAcademy();
   const progress = useStudentProgress(academyId, search.pathId ?? null, search.userId ?? null);
   const items = progress.data?.items ?? [];
   const name = [search.firstName, search.lastName].filter(Boolean).join(' ');
@@ -90,6 +93,16 @@ function StudentProgressScreen() {
                 title={t('graduationPaths.qualified')}
                 data-testid="student-progress-qualified"
               />
+            )}
+            {progress.data.memberSince && (
+              <Text c="dimmed" data-testid="student-progress-member-since">
+                {t('profile:userProfile.academy.memberOfAcademySince', {
+                  academy: academy?.name ?? '',
+                  date: format(parseISO(progress.data.memberSince), 'd MMM yyyy', {
+                    locale: getDateLocale(),
+                  }),
+                })}
+              </Text>
             )}
             {items.length === 0 && <Text c="dimmed">{t('graduationPaths.detail.noCriteria')}</Text>}
             <Card withBorder radius="md">

@@ -76,6 +76,7 @@ export interface AcademyDraft {
   name: string;
   size?: string;
   website?: string;
+  /** The sports the academy teaches. */
   sportIds?: number[];
   addresses: Record<string, unknown>[];
 }

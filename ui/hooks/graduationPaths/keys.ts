@@ -16,4 +16,6 @@ export const graduationPathKeys = {
   pendingUpdate: (academyId: number, pathId: number) =>
     ['graduation-paths', 'pending-update', academyId, pathId] as const,
   pendingUpdates: (academyId: number) => ['graduation-paths', 'pending-updates', academyId] as const,
+  adoptableTemplates: (academyId: number) => ['graduation-paths', 'adoptable-templates', academyId] as const,
+  templates: () => ['graduation-path-templates'] as const,
 };

@@ -2,6 +2,7 @@ import { useInfiniteQuery, useMutation, useQuery, useQueryClient } from '@tansta
 import {
   graduationPathsApi,
   type GraduationPath,
+  type Criterion,
   type GraduationPathBody,
   type StudentFilters,
 } from '@/services/graduationPathsApi';
@@ -157,6 +158,51 @@ export function useDismissRuleUpdate(academyId: number, pathId: number) {
         queryClient.invalidateQueries({ queryKey: graduationPathKeys.path(academyId, pathId) }),
         queryClient.invalidateQueries({ queryKey: graduationPathKeys.pendingUpdate(academyId, pathId) }),
         queryClient.invalidateQueries({ queryKey: graduationPathKeys.pendingUpdates(academyId) }),
+      ]),
+  });
+}
+
+/** Only owners and professors of a current academy ask; the list is short and changes rarely. */
+export function useAdoptableTemplates(academyId: number | null, enabled: boolean) {
+  return useQuery({
+    queryKey: graduationPathKeys.adoptableTemplates(academyId ?? 0),
+    queryFn: () => graduationPathsApi.listAdoptableTemplates(required(academyId)),
+    enabled: enabled && academyId !== null,
+    staleTime: LIST_STALE_MS,
+  });
+}
+
+export function useAdoptTemplate(academyId: number) {
+  const queryClient = useQueryClient();
+  return useMutation({
+    mutationFn: (sportId: number) => graduationPathsApi.adoptTemplate(academyId, sportId),
+    onSuccess: () =>
+      Promise.all([
+        queryClient.invalidateQueries({ queryKey: graduationPathKeys.lists() }),
+        queryClient.invalidateQueries({ queryKey: graduationPathKeys.adoptableTemplates(academyId) }),
+        queryClient.invalidateQueries({ queryKey: graduationPathKeys.pendingUpdates(academyId) }),
+      ]),
+  });
+}
+
+export function usePathTemplates(enabled: boolean) {
+  return useQuery({
+    queryKey: graduationPathKeys.templates(),
+    queryFn: () => graduationPathsApi.listTemplates(),
+    enabled,
+  });
+}
+
+export function usePublishTemplate() {
+  const queryClient = useQueryClient();
+  return useMutation({
+    mutationFn: ({ templateId, criteria }: { templateId: number; criteria: Criterion[] }) =>
+      graduationPathsApi.publishTemplate(templateId, criteria),
+    // Academies' paths may now have a pending update: anything cached of them is stale.
+    onSuccess: () =>
+      Promise.all([
+        queryClient.invalidateQueries({ queryKey: graduationPathKeys.templates() }),
+        queryClient.invalidateQueries({ queryKey: ['graduation-paths'] }),
       ]),
   });
 }

@@ -14,6 +14,7 @@ import {
 import { createFileRoute, Navigate, useNavigate } from '@tanstack/react-router';
 import { useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
+import { AdoptTemplate } from '@/components/graduationPaths/AdoptTemplate';
 import { PathCard } from '@/components/graduationPaths/PathCard';
 import { DEFAULT_PATH_SORT, sortPaths } from '@/components/graduationPaths/pathSort';
 import { PathsTable } from '@/components/graduationPaths/PathsTable';
@@ -166,6 +167,7 @@ function GraduationPathsList() {
             {t('graduationPaths.federation.pendingUpdatesCount', { total: waiting })}
           </Alert>
         )}
+        {isOwner && academyId !== null && <AdoptTemplate academyId={academyId} sportNameOf={sportName} />}
         <Group gap="sm">
           {sportIds.length > 1 && (
             <SegmentedControl
