@@ -301,30 +301,42 @@ describe('a managed child', () => {
     await page.getByTestId('managed-firstName').fill('Lina');
     await page.getByTestId('managed-lastName').fill('Tanaka');
     await page.getByTestId('managed-birthday').fill('2016-04-03');
-    await page.getByTestId('managed-save').click();
-    await page.getByTestId('managed-card').waitFor();
-    const childId = Number(/\/profile\/(\d+)/.exec(page.url())![1]);
 
-    // The photo, picked, cropped and uploaded at once.
+    // The photo is picked and cropped before the child exists, and sent once he does.
     const picture = await testPicture(page);
     const [chooser] = await Promise.all([
       page.waitForEvent('filechooser'),
-      page.getByTestId('managed-photo-manager').click(),
+      page.getByTestId('pending-photo').click(),
     ]);
     await chooser.setFiles({ name: 'lina.png', mimeType: 'image/png', buffer: picture });
     await page.waitForURL('**/image-cropper');
     await expect.poll(() => page.getByRole('button', { name: 'Confirm' }).isEnabled()).toBe(true);
     await page.getByRole('button', { name: 'Confirm' }).click();
-    await page.getByTestId('managed-card').waitFor();
+    // The form kept what was typed while the cropper was open.
+    await page.getByTestId('pending-photo-image').locator('img').waitFor();
+    expect(await page.getByTestId('managed-firstName').inputValue()).toBe('Lina');
+    await page.getByTestId('managed-save').click();
+    await page.getByText('Member has been successfully created.').waitFor({ timeout: 20_000 });
+    await page.getByRole('dialog').getByRole('button', { name: 'OK', exact: true }).click();
+    await page.getByTestId('managed-form').waitFor({ state: 'detached' });
+
+    const children = await api(
+      'GET',
+      `/api/academies/${c.id}/users?limit=1000&q=Lina`,
+      undefined,
+      c.ownerToken,
+    );
+    const lina = (children.body!.data as { id: number; profilePictureUrl: string | null }[])[0]!;
+    expect(lina.profilePictureUrl).toBeTruthy();
+    const childId = lina.id;
+    // The roster shows her with the stored photo.
+    const row = page.getByTestId(`member-${childId}`);
     await expect
-      .poll(
-        async () => {
-          const read = await api('GET', `/api/users/${childId}`, undefined, c.ownerToken);
-          return read.body?.data?.profilePictureUrl ?? null;
-        },
-        { timeout: 20_000 },
-      )
-      .not.toBeNull();
+      .poll(() => row.locator('img').first().getAttribute('src'), { timeout: 20_000 })
+      .toBe(lina.profilePictureUrl);
+
+    await row.getByText('Lina Tanaka').click();
+    await page.getByTestId('managed-card').waitFor();
 
     // The hand-over: a taken address is refused, a free one gets the activation mail.
     await page.getByTestId('managed-transfer').click();
