@@ -460,3 +460,119 @@ describe('a student', () => {
     await context.close();
   }, 60_000);
 });
+
+let rui: { email: string; id: number };
+
+describe('long lists and the member picker', () => {
+  it('loads the roster page after page as its end comes into view, each member once', async () => {
+    for (let n = 1; n <= 34; n += 1)
+      expect(
+        (
+          await api(
+            'POST',
+            `/api/academies/${c.id}/users/owner-managed`,
+            { firstName: `Kid${String(n).padStart(2, '0')}`, lastName: 'Morel' },
+            c.ownerToken,
+          )
+        ).status,
+      ).toBe(201);
+    const everyone = await api('GET', `/api/academies/${c.id}/users?limit=1000`, undefined, c.ownerToken);
+    const total = (everyone.body!.data as unknown[]).length;
+    expect(total).toBeGreaterThan(40); // more than two pages on a phone
+
+    const { context, page } = await signedIn(c.owner.email, 375, 812);
+    await page.goto(service.baseUrl + '/owner/users');
+    await page.getByTestId('member-list').waitFor();
+    await page.getByText(`${total} users`).waitFor();
+    const rows = page.getByTestId('member-list').locator('[data-testid^="member-"]');
+    expect(await rows.count()).toBe(20);
+    // Only scrolling: the next page must come from the end being seen, not from a press.
+    const end = page.getByTestId('list-end');
+    await expect
+      .poll(
+        async () => {
+          await end.scrollIntoViewIfNeeded({ timeout: 1000 }).catch(() => undefined);
+          return end.count();
+        },
+        { timeout: 30_000 },
+      )
+      .toBe(0);
+    const ids = await rows.evaluateAll((nodes) => nodes.map((node) => node.getAttribute('data-testid')));
+    expect(ids).toHaveLength(total);
+    expect(new Set(ids).size).toBe(total);
+    await context.close();
+  }, 120_000);
+
+  it('hands two chosen students back to the screen that opened it', async () => {
+    rui = await member(c, 'Rui', 'White', ['validate']);
+    const { context, page } = await signedIn(c.owner.email, 1300, 900);
+    await page.goto(service.baseUrl + '/owner/users');
+    await page.getByTestId('member-list').waitFor();
+    await page.evaluate(() => {
+      window.history.pushState(window.history.state, '', '/user-selector?multiple=true&role=student');
+      window.dispatchEvent(new PopStateEvent('popstate', { state: window.history.state }));
+    });
+    await page.getByTestId('user-selector').waitFor();
+    await page.getByTestId(`pick-${rui.id}`).waitFor();
+    // Professors are not offered when students are asked for.
+    expect(await page.getByTestId(`pick-${purple.id}`).count()).toBe(0);
+    expect(await page.getByTestId('user-selector-done').isDisabled()).toBe(true);
+    await page.getByTestId('user-selector-search').fill('Pedro');
+    await page.getByTestId(`pick-${pending.id}`).click();
+    await page.getByTestId('user-selector-search').fill('');
+    await page.getByTestId(`pick-${rui.id}`).click();
+    await page.getByRole('button', { name: 'Select (2)' }).click();
+    await page.getByTestId('user-selector').waitFor({ state: 'detached' });
+    await expect
+      .poll(() => new URL(page.url()).searchParams.get('selectedUserIds'))
+      .toBe(`${pending.id},${rui.id}`);
+    expect(JSON.parse(new URL(page.url()).searchParams.get('selectedUserNames')!)).toEqual([
+      'Pedro Tanaka',
+      'Rui Tanaka',
+    ]);
+    await context.close();
+  }, 60_000);
+});
+
+describe('a simple profile the viewer may not see', () => {
+  it.each([
+    { name: 'the owner of another academy looks at a member', viewer: 'stranger', target: 'Vera' },
+    { name: 'a student looks at a member the academy manages', viewer: 'student', target: 'Noor' },
+  ])(
+    '$name: access denied, nothing of him shown',
+    async ({ viewer, target }) => {
+      let email: string;
+      if (viewer === 'stranger') {
+        const other = await signUp('stranger', 'Sven', 'Brown');
+        const adminEmail = newEmail('admin2');
+        createAdministrator(service, adminEmail, PASSWORD);
+        await approvedAcademy(service, await token(other.email), await token(adminEmail), {
+          name: 'Harbour Judo',
+          website: 'https://harbour.example',
+          addresses: [
+            {
+              name: 'Hall',
+              place_id: 'MANUAL_2',
+              formatted_address: '2 Quai Est, 29200 Brest',
+              is_primary: true,
+            },
+          ],
+        });
+        email = other.email;
+      } else email = rui.email; // a validated student of the academy
+      const everyone = await api('GET', `/api/academies/${c.id}/users?limit=1000`, undefined, c.ownerToken);
+      const shown = (everyone.body!.data as { id: number; firstName: string; lastName: string }[]).find(
+        (u) => u.firstName === target,
+      )!;
+
+      const { context, page } = await signedIn(email, 1300, 900);
+      await page.goto(service.baseUrl + `/users/${shown.id}`);
+      await page.getByRole('dialog').getByText('You can only view profiles from your academy').waitFor();
+      await page.getByTestId('access-denied').waitFor();
+      expect(await page.getByText(`${shown.firstName} ${shown.lastName}`).count()).toBe(0);
+      expect(await page.getByText('Unable to load profile').count()).toBe(0);
+      await context.close();
+    },
+    60_000,
+  );
+});

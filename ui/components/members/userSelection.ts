@@ -7,19 +7,19 @@ export const selectionName = (user: Pick<User, 'firstName' | 'lastName'>) =>
 /**
  * The query the picker sets on its opener: one member as `selectedUserId` and `selectedUserName`;
  * several as `selectedUserIds` (comma-separated, in the order chosen) and `selectedUserNames`
- * (a JSON list, since names may hold commas).
+ * (a list: names may hold commas; the router writes it as JSON).
  */
 export function selectionParams(
   chosen: readonly Pick<User, 'id' | 'firstName' | 'lastName'>[],
   multiple: boolean,
-): Record<string, string | number> {
+): Record<string, string | number | string[]> {
   if (!multiple) {
     const [user] = chosen;
     return user ? { selectedUserId: user.id, selectedUserName: selectionName(user) } : {};
   }
   return {
     selectedUserIds: chosen.map((user) => user.id).join(','),
-    selectedUserNames: JSON.stringify(chosen.map(selectionName)),
+    selectedUserNames: chosen.map(selectionName),
   };
 }
 
