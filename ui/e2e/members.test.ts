@@ -465,7 +465,14 @@ let rui: { email: string; id: number };
 
 describe('long lists and the member picker', () => {
   it('loads the roster page after page as its end comes into view, each member once', async () => {
-    for (let n = 1; n <= 34; n += 1)
+    const count = async () =>
+      (
+        (await api('GET', `/api/academies/${c.id}/users?limit=1000`, undefined, c.ownerToken)).body!
+          .data as unknown[]
+      ).length;
+    // More than two pages on a phone, so that the end is reached twice.
+    const missing = 41 - (await count());
+    for (let n = 1; n <= missing; n += 1)
       expect(
         (
           await api(
@@ -476,9 +483,7 @@ describe('long lists and the member picker', () => {
           )
         ).status,
       ).toBe(201);
-    const everyone = await api('GET', `/api/academies/${c.id}/users?limit=1000`, undefined, c.ownerToken);
-    const total = (everyone.body!.data as unknown[]).length;
-    expect(total).toBeGreaterThan(40); // more than two pages on a phone
+    const total = await count();
 
     const { context, page } = await signedIn(c.owner.email, 375, 812);
     await page.goto(service.baseUrl + '/owner/users');
