@@ -372,6 +372,41 @@ describe('a managed child', () => {
   }, 150_000);
 });
 
+describe('a managed child whose photo cannot be stored', () => {
+  it('is created all the same, and the owner is told the photo was lost', async () => {
+    const { context, page } = await signedIn(c.owner.email, 1300, 900);
+    await page.route('**/api/pictures/uploads/**', (route) =>
+      route.fulfill({ status: 403, body: 'storage refused' }),
+    );
+    await page.goto(service.baseUrl + '/owner/users');
+    await page.getByTestId('new-member').click();
+    await page.getByTestId('managed-firstName').fill('Yuki');
+    await page.getByTestId('managed-lastName').fill('Arai');
+    const [chooser] = await Promise.all([
+      page.waitForEvent('filechooser'),
+      page.getByTestId('pending-photo').click(),
+    ]);
+    await chooser.setFiles({ name: 'yuki.png', mimeType: 'image/png', buffer: await testPicture(page) });
+    await expect.poll(() => page.getByRole('button', { name: 'Confirm' }).isEnabled()).toBe(true);
+    await page.getByRole('button', { name: 'Confirm' }).click();
+    await page.getByTestId('pending-photo-image').locator('img').waitFor();
+    await page.getByTestId('managed-save').click();
+
+    const alert = page.getByRole('dialog').filter({ hasText: 'Photo not saved' });
+    await alert
+      .getByText(/Yuki Arai has been created, but the photo could not be uploaded \(Upload failed: 403/)
+      .waitFor();
+    await alert.getByRole('button', { name: 'OK', exact: true }).click();
+    await page.getByTestId('managed-form').waitFor({ state: 'detached' });
+    const found = await api('GET', `/api/academies/${c.id}/users?limit=1000&q=Yuki`, undefined, c.ownerToken);
+    const yuki = (found.body!.data as { lastName: string; profilePictureUrl: string | null }[])[0]!;
+    expect(yuki.lastName).toBe('Arai');
+    expect(yuki.profilePictureUrl ?? null).toBeNull();
+    await page.getByTestId('users-table').getByText('Yuki Arai').waitFor();
+    await context.close();
+  }, 60_000);
+});
+
 describe('a student edits his own account', () => {
   it('saves his profile and changes his e-mail with the mailed code', async () => {
     const student = await member(c, 'Sam', 'White', ['validate']);
