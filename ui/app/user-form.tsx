@@ -1,11 +1,12 @@
 import { Alert, Button, PasswordInput, Select, Stack, Switch, TextInput, Title } from '@mantine/core';
-import { createFileRoute, useRouter } from '@tanstack/react-router';
+import { createFileRoute } from '@tanstack/react-router';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { ModalFrame } from '@/components/auth/ModalFrame';
 import { PasswordChecklist } from '@/components/auth/PasswordChecklist';
 import { useCloseModal } from '@/components/auth/useCloseModal';
 import { ManagedMemberPhoto } from '@/components/members/ManagedMemberPhoto';
+import { PendingMemberPhoto } from '@/components/members/PendingMemberPhoto';
 import {
   EMPTY_PROFILE_VALUES,
   ProfileFields,
@@ -20,11 +21,12 @@ import { useAcademies } from '@/hooks/academies/useAcademies';
 import { useBeltLabel } from '@/hooks/grades/useGrades';
 import { useMember } from '@/hooks/members/useMember';
 import { useCreateAccount, useUpdateAccount } from '@/hooks/members/useAccounts';
-import { useCreateManagedUser, useUpdateManagedUser } from '@/hooks/members/useManagedMembers';
+import { useCreateManagedUserWithPhoto, useUpdateManagedUser } from '@/hooks/members/useManagedMembers';
 import { showAlert } from '@/lib/alerts';
 import { analytics } from '@/lib/analytics';
 import type { User } from '@/services/authApi';
 import { useIsAdmin } from '@/stores/profileRoles';
+import { releasePictureUrl } from '@/utils/imageCrop';
 import { isValidEmail, passwordError } from '@/utils/passwordRules';
 
 export const Route = createFileRoute('/user-form')({
@@ -77,7 +79,6 @@ function filled(values: object): Record<string, string> {
 function UserForm({ mode, existing }: { mode: UserFormMode; existing: User | null }) {
   const { t } = useTranslation(['owner', 'profile', 'common', 'validation']);
   const close = useCloseModal('/owner/users');
-  const router = useRouter();
   const beltLabel = useBeltLabel();
   const isNew = existing === null;
   const existingAcademyId = existing?.user_roles?.[0]?.academy_id ?? null;
@@ -96,7 +97,9 @@ function UserForm({ mode, existing }: { mode: UserFormMode; existing: User | nul
     academyId: mode.defaultAcademyId ? String(mode.defaultAcademyId) : '',
   });
   const [errors, setErrors] = useState<Errors>({});
-  const createManaged = useCreateManagedUser();
+  const createManaged = useCreateManagedUserWithPhoto();
+  // A new managed member's photo waits here, as a local picture, until he exists.
+  const [pendingPhoto, setPendingPhoto] = useState<string | null>(null);
   const updateManaged = useUpdateManagedUser();
   const createAccount = useCreateAccount();
   const updateAccount = useUpdateAccount();
@@ -159,15 +162,25 @@ function UserForm({ mode, existing }: { mode: UserFormMode; existing: User | nul
       return;
     }
     createManaged.mutate(
-      { academyId: managedAcademyId, fields },
+      { academyId: managedAcademyId, fields, photo: pendingPhoto },
       {
-        onSuccess: (user) => {
+        onSuccess: ({ created, photoError }) => {
           analytics.track('user_created_by_owner', { role: account.role, is_managed: true });
-          // The new member's profile is where his photo and the rest of his record are set.
-          void router.navigate({
-            to: '/profile/$id' as '/',
-            params: { id: String(user.id) } as never,
-            replace: true,
+          // Sent (or failed) now: the form no longer needs the picture.
+          releasePictureUrl(pendingPhoto);
+          setPendingPhoto(null);
+          if (!photoError) {
+            done(t('userForm.success.managedCreated'));
+            return;
+          }
+          console.warn('[Members] The new member was created without his photo', photoError);
+          showAlert({
+            title: t('userForm.errors.photoUploadTitle'),
+            message: t('userForm.errors.photoUploadMessage', {
+              name: `${created.firstName ?? ''} ${created.lastName ?? ''}`.trim(),
+              message: photoError.message || t('profile:photoManager.errors.uploadMessage'),
+            }),
+            buttons: [{ text: t('common:buttons.ok'), onPress: close }],
           });
         },
         onError: createFailed,
@@ -239,6 +252,13 @@ function UserForm({ mode, existing }: { mode: UserFormMode; existing: User | nul
           <Stack align="center">
             <ManagedMemberPhoto academyId={managedAcademyId} user={existing} size={96} />
           </Stack>
+        )}
+        {managed && !existing && managedAcademyId !== null && (
+          <PendingMemberPhoto
+            photo={pendingPhoto}
+            onChange={setPendingPhoto}
+            initials={`${values.firstName.trim()[0] ?? ''}${values.lastName.trim()[0] ?? ''}`}
+          />
         )}
         <ProfileFields
           values={values}

@@ -301,30 +301,42 @@ describe('a managed child', () => {
     await page.getByTestId('managed-firstName').fill('Lina');
     await page.getByTestId('managed-lastName').fill('Tanaka');
     await page.getByTestId('managed-birthday').fill('2016-04-03');
-    await page.getByTestId('managed-save').click();
-    await page.getByTestId('managed-card').waitFor();
-    const childId = Number(/\/profile\/(\d+)/.exec(page.url())![1]);
 
-    // The photo, picked, cropped and uploaded at once.
+    // The photo is picked and cropped before the child exists, and sent once he does.
     const picture = await testPicture(page);
     const [chooser] = await Promise.all([
       page.waitForEvent('filechooser'),
-      page.getByTestId('managed-photo-manager').click(),
+      page.getByTestId('pending-photo').click(),
     ]);
     await chooser.setFiles({ name: 'lina.png', mimeType: 'image/png', buffer: picture });
     await page.waitForURL('**/image-cropper');
     await expect.poll(() => page.getByRole('button', { name: 'Confirm' }).isEnabled()).toBe(true);
     await page.getByRole('button', { name: 'Confirm' }).click();
-    await page.getByTestId('managed-card').waitFor();
+    // The form kept what was typed while the cropper was open.
+    await page.getByTestId('pending-photo-image').locator('img').waitFor();
+    expect(await page.getByTestId('managed-firstName').inputValue()).toBe('Lina');
+    await page.getByTestId('managed-save').click();
+    await page.getByText('Member has been successfully created.').waitFor({ timeout: 20_000 });
+    await page.getByRole('dialog').getByRole('button', { name: 'OK', exact: true }).click();
+    await page.getByTestId('managed-form').waitFor({ state: 'detached' });
+
+    const children = await api(
+      'GET',
+      `/api/academies/${c.id}/users?limit=1000&q=Lina`,
+      undefined,
+      c.ownerToken,
+    );
+    const lina = (children.body!.data as { id: number; profilePictureUrl: string | null }[])[0]!;
+    expect(lina.profilePictureUrl).toBeTruthy();
+    const childId = lina.id;
+    // The roster shows her with the stored photo.
+    const row = page.getByTestId(`member-${childId}`);
     await expect
-      .poll(
-        async () => {
-          const read = await api('GET', `/api/users/${childId}`, undefined, c.ownerToken);
-          return read.body?.data?.profilePictureUrl ?? null;
-        },
-        { timeout: 20_000 },
-      )
-      .not.toBeNull();
+      .poll(() => row.locator('img').first().getAttribute('src'), { timeout: 20_000 })
+      .toBe(lina.profilePictureUrl);
+
+    await row.getByText('Lina Tanaka').click();
+    await page.getByTestId('managed-card').waitFor();
 
     // The hand-over: a taken address is refused, a free one gets the activation mail.
     await page.getByTestId('managed-transfer').click();
@@ -358,6 +370,41 @@ describe('a managed child', () => {
     expect(await statusIn(c, childId)).toBe('validated');
     await visitor.close();
   }, 150_000);
+});
+
+describe('a managed child whose photo cannot be stored', () => {
+  it('is created all the same, and the owner is told the photo was lost', async () => {
+    const { context, page } = await signedIn(c.owner.email, 1300, 900);
+    await page.route('**/api/pictures/uploads/**', (route) =>
+      route.fulfill({ status: 403, body: 'storage refused' }),
+    );
+    await page.goto(service.baseUrl + '/owner/users');
+    await page.getByTestId('new-member').click();
+    await page.getByTestId('managed-firstName').fill('Yuki');
+    await page.getByTestId('managed-lastName').fill('Arai');
+    const [chooser] = await Promise.all([
+      page.waitForEvent('filechooser'),
+      page.getByTestId('pending-photo').click(),
+    ]);
+    await chooser.setFiles({ name: 'yuki.png', mimeType: 'image/png', buffer: await testPicture(page) });
+    await expect.poll(() => page.getByRole('button', { name: 'Confirm' }).isEnabled()).toBe(true);
+    await page.getByRole('button', { name: 'Confirm' }).click();
+    await page.getByTestId('pending-photo-image').locator('img').waitFor();
+    await page.getByTestId('managed-save').click();
+
+    const alert = page.getByRole('dialog').filter({ hasText: 'Photo not saved' });
+    await alert
+      .getByText(/Yuki Arai has been created, but the photo could not be uploaded \(Upload failed: 403/)
+      .waitFor();
+    await alert.getByRole('button', { name: 'OK', exact: true }).click();
+    await page.getByTestId('managed-form').waitFor({ state: 'detached' });
+    const found = await api('GET', `/api/academies/${c.id}/users?limit=1000&q=Yuki`, undefined, c.ownerToken);
+    const yuki = (found.body!.data as { lastName: string; profilePictureUrl: string | null }[])[0]!;
+    expect(yuki.lastName).toBe('Arai');
+    expect(yuki.profilePictureUrl ?? null).toBeNull();
+    await page.getByTestId('users-table').getByText('Yuki Arai').waitFor();
+    await context.close();
+  }, 60_000);
 });
 
 describe('a student edits his own account', () => {
@@ -447,4 +494,125 @@ describe('a student', () => {
     await page.getByTestId('simple-profile').getByText('Vera Tanaka').waitFor();
     await context.close();
   }, 60_000);
+});
+
+let rui: { email: string; id: number };
+
+describe('long lists and the member picker', () => {
+  it('loads the roster page after page as its end comes into view, each member once', async () => {
+    const count = async () =>
+      (
+        (await api('GET', `/api/academies/${c.id}/users?limit=1000`, undefined, c.ownerToken)).body!
+          .data as unknown[]
+      ).length;
+    // More than two pages on a phone, so that the end is reached twice.
+    const missing = 41 - (await count());
+    for (let n = 1; n <= missing; n += 1)
+      expect(
+        (
+          await api(
+            'POST',
+            `/api/academies/${c.id}/users/owner-managed`,
+            { firstName: `Kid${String(n).padStart(2, '0')}`, lastName: 'Morel' },
+            c.ownerToken,
+          )
+        ).status,
+      ).toBe(201);
+    const total = await count();
+
+    const { context, page } = await signedIn(c.owner.email, 375, 812);
+    await page.goto(service.baseUrl + '/owner/users');
+    await page.getByTestId('member-list').waitFor();
+    await page.getByText(`${total} users`).waitFor();
+    const rows = page.getByTestId('member-list').locator('[data-testid^="member-"]');
+    expect(await rows.count()).toBe(20);
+    // Only scrolling: the next page must come from the end being seen, not from a press.
+    const end = page.getByTestId('list-end');
+    await expect
+      .poll(
+        async () => {
+          await end.scrollIntoViewIfNeeded({ timeout: 1000 }).catch(() => undefined);
+          return end.count();
+        },
+        { timeout: 30_000 },
+      )
+      .toBe(0);
+    const ids = await rows.evaluateAll((nodes) => nodes.map((node) => node.getAttribute('data-testid')));
+    expect(ids).toHaveLength(total);
+    expect(new Set(ids).size).toBe(total);
+    await context.close();
+  }, 120_000);
+
+  it('hands two chosen students back to the screen that opened it', async () => {
+    rui = await member(c, 'Rui', 'White', ['validate']);
+    const { context, page } = await signedIn(c.owner.email, 1300, 900);
+    await page.goto(service.baseUrl + '/owner/users');
+    await page.getByTestId('member-list').waitFor();
+    await page.evaluate(() => {
+      window.history.pushState(window.history.state, '', '/user-selector?multiple=true&role=student');
+      window.dispatchEvent(new PopStateEvent('popstate', { state: window.history.state }));
+    });
+    await page.getByTestId('user-selector').waitFor();
+    await page.getByTestId(`pick-${rui.id}`).waitFor();
+    // Professors are not offered when students are asked for.
+    expect(await page.getByTestId(`pick-${purple.id}`).count()).toBe(0);
+    expect(await page.getByTestId('user-selector-done').isDisabled()).toBe(true);
+    await page.getByTestId('user-selector-search').fill('Pedro');
+    await page.getByTestId(`pick-${pending.id}`).click();
+    await page.getByTestId('user-selector-search').fill('');
+    await page.getByTestId(`pick-${rui.id}`).click();
+    await page.getByRole('button', { name: 'Select (2)' }).click();
+    await page.getByTestId('user-selector').waitFor({ state: 'detached' });
+    await expect
+      .poll(() => new URL(page.url()).searchParams.get('selectedUserIds'))
+      .toBe(`${pending.id},${rui.id}`);
+    expect(JSON.parse(new URL(page.url()).searchParams.get('selectedUserNames')!)).toEqual([
+      'Pedro Tanaka',
+      'Rui Tanaka',
+    ]);
+    await context.close();
+  }, 60_000);
+});
+
+describe('a simple profile the viewer may not see', () => {
+  it.each([
+    { name: 'the owner of another academy looks at a member', viewer: 'stranger', target: 'Vera' },
+    { name: 'a student looks at a member the academy manages', viewer: 'student', target: 'Noor' },
+  ])(
+    '$name: access denied, nothing of him shown',
+    async ({ viewer, target }) => {
+      let email: string;
+      if (viewer === 'stranger') {
+        const other = await signUp('stranger', 'Sven', 'Brown');
+        const adminEmail = newEmail('admin2');
+        createAdministrator(service, adminEmail, PASSWORD);
+        await approvedAcademy(service, await token(other.email), await token(adminEmail), {
+          name: 'Harbour Judo',
+          website: 'https://harbour.example',
+          addresses: [
+            {
+              name: 'Hall',
+              place_id: 'MANUAL_2',
+              formatted_address: '2 Quai Est, 29200 Brest',
+              is_primary: true,
+            },
+          ],
+        });
+        email = other.email;
+      } else email = rui.email; // a validated student of the academy
+      const everyone = await api('GET', `/api/academies/${c.id}/users?limit=1000`, undefined, c.ownerToken);
+      const shown = (everyone.body!.data as { id: number; firstName: string; lastName: string }[]).find(
+        (u) => u.firstName === target,
+      )!;
+
+      const { context, page } = await signedIn(email, 1300, 900);
+      await page.goto(service.baseUrl + `/users/${shown.id}`);
+      await page.getByRole('dialog').getByText('You can only view profiles from your academy').waitFor();
+      await page.getByTestId('access-denied').waitFor();
+      expect(await page.getByText(`${shown.firstName} ${shown.lastName}`).count()).toBe(0);
+      expect(await page.getByText('Unable to load profile').count()).toBe(0);
+      await context.close();
+    },
+    60_000,
+  );
 });

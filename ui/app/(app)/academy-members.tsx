@@ -1,8 +1,9 @@
-import { Button, Center, Group, Loader, Stack, Text, Title } from '@mantine/core';
+import { Center, Loader, Stack, Text, Title } from '@mantine/core';
 import { useDebouncedValue } from '@mantine/hooks';
 import { createFileRoute, useRouter } from '@tanstack/react-router';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
+import { ListEnd } from '@/components/members/ListEnd';
 import { MemberRow } from '@/components/members/MemberRow';
 import { RosterFilters, SEARCH_PAUSE_MS } from '@/components/members/RosterFilters';
 import { DEFAULT_USER_FILTERS, filtersToQuery, type UserFilters } from '@/components/members/userFilters';
@@ -88,17 +89,12 @@ function AcademyMembersScreen() {
               {...(isOwner ? actions : {})}
             />
           ))}
-          {roster.hasNextPage && (
-            <Group justify="center">
-              <Button
-                variant="subtle"
-                onClick={() => void roster.fetchNextPage()}
-                loading={roster.isFetchingNextPage}
-              >
-                {t('owner:users.loadMore')}
-              </Button>
-            </Group>
-          )}
+          <ListEnd
+            hasNextPage={roster.hasNextPage}
+            isFetchingNextPage={roster.isFetchingNextPage}
+            fetchNextPage={roster.fetchNextPage}
+            moreLabel={t('owner:users.loadMore')}
+          />
         </Stack>
       )}
     </Stack>

@@ -5,7 +5,7 @@ import { useDeleteManagedUserPhoto, useUploadManagedUserPhoto } from '@/hooks/me
 import type { User } from '@/services/authApi';
 
 /** Managed members' photos: a square crop sent at 150 × 150. */
-const MEMBER_PHOTO_FORMAT = { aspectRatio: 1, width: 150, height: 150, quality: 0.8 };
+export const MEMBER_PHOTO_FORMAT = { aspectRatio: 1, width: 150, height: 150, quality: 0.8 };
 
 /** The photo of a member the academy manages; pressing it changes or deletes it. */
 export function ManagedMemberPhoto({

@@ -2,6 +2,7 @@ import { keepPreviousData, useInfiniteQuery } from '@tanstack/react-query';
 import { INACTIVE_PAGE_SIZE, nextInactivePage } from '@/components/members/inactiveUsers';
 import { memberKeys } from '@/hooks/members/keys';
 import { dashboardApi } from '@/services/dashboardApi';
+import { uniqueRows } from './uniqueRows';
 
 /** Members who have not attended for `days`, page after page; the last period stays shown while another loads. */
 export function useInactiveUsersInfinite(academyId: number | null | undefined, days: number) {
@@ -19,7 +20,10 @@ export function useInactiveUsersInfinite(academyId: number | null | undefined, d
   const pages = query.data?.pages ?? [];
   return {
     ...query,
-    entries: pages.flatMap((page) => page.data),
+    entries: uniqueRows(
+      pages.map((page) => page.data),
+      (entry) => entry.user.id,
+    ),
     total: pages[0]?.pagination.total ?? 0,
   };
 }

@@ -3,6 +3,7 @@ import { memberKeys } from '@/hooks/members/keys';
 import { ownerKeys } from '@/hooks/owner/keys';
 import { uploadPhotoToStorage } from '@/services/pictureStorage';
 import { usersApi, type ManagedMemberFields } from '@/services/usersApi';
+import { createThenAttachPhoto } from './createThenAttachPhoto';
 
 /** After any change to a managed member, the rosters, his record and the owner figures refetch. */
 function useRefreshMembers() {
@@ -59,15 +60,42 @@ export function useTransferManagedAccount() {
 }
 
 /** Presign, storage upload and attach, for a member the academy manages. */
+export async function uploadManagedMemberPhoto(academyId: number, userId: number, localUri: string) {
+  const upload = await usersApi.getManagedUserPresignedPhotoUrl(academyId, userId);
+  await uploadPhotoToStorage(upload.presignedUrl, upload.fields, localUri);
+  return usersApi.saveManagedUserProfilePhoto(academyId, userId, upload.photoId);
+}
+
 export function useUploadManagedUserPhoto(academyId: number, userId: number) {
   const refresh = useRefreshMembers();
   return useMutation({
-    mutationFn: async (localUri: string) => {
-      const upload = await usersApi.getManagedUserPresignedPhotoUrl(academyId, userId);
-      await uploadPhotoToStorage(upload.presignedUrl, upload.fields, localUri);
-      return usersApi.saveManagedUserProfilePhoto(academyId, userId, upload.photoId);
-    },
+    mutationFn: (localUri: string) => uploadManagedMemberPhoto(academyId, userId, localUri),
     onSuccess: () => refresh(academyId),
+  });
+}
+
+/**
+ * Creates a managed member, then sends the photo chosen before he existed. The member is kept
+ * when only the photo fails: the answer then carries that failure beside him.
+ */
+export function useCreateManagedUserWithPhoto() {
+  const refresh = useRefreshMembers();
+  return useMutation({
+    mutationFn: ({
+      academyId,
+      fields,
+      photo,
+    }: {
+      academyId: number;
+      fields: ManagedMemberFields;
+      photo: string | null;
+    }) =>
+      createThenAttachPhoto(
+        () => usersApi.createManagedUser(academyId, fields),
+        photo === null ? null : (user) => uploadManagedMemberPhoto(academyId, user.id, photo),
+      ),
+    // Refreshed even when a later step failed: the member exists either way.
+    onSettled: (_result, _error, { academyId }) => refresh(academyId),
   });
 }
 

@@ -1,6 +1,7 @@
 import { useInfiniteQuery } from '@tanstack/react-query';
 import { memberKeys } from '@/hooks/members/keys';
 import { usersApi, type AcademyUsersFilters } from '@/services/usersApi';
+import { uniqueRows } from './uniqueRows';
 
 /** The roster of an academy, page after page; stale at once and refetched whenever shown. */
 export function useOwnerUsers(
@@ -30,7 +31,10 @@ export function useOwnerUsers(
   const pages = query.data?.pages ?? [];
   return {
     ...query,
-    users: pages.flatMap((page) => page.data),
+    users: uniqueRows(
+      pages.map((page) => page.data),
+      (user) => user.id,
+    ),
     total: pages[0]?.total ?? 0,
   };
 }

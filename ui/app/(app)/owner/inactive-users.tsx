@@ -1,7 +1,6 @@
 import { Center, Chip, Group, Loader, Stack, Table, Text, Title } from '@mantine/core';
-import { useIntersection } from '@mantine/hooks';
 import { createFileRoute, Navigate, useRouter } from '@tanstack/react-router';
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import {
   DEFAULT_INACTIVE_DAYS,
@@ -9,6 +8,7 @@ import {
   lastAttendedText,
   type InactiveUser,
 } from '@/components/members/inactiveUsers';
+import { ListEnd } from '@/components/members/ListEnd';
 import { useInactiveUsersInfinite } from '@/hooks/members/useInactiveUsers';
 import { useResponsiveLayout } from '@/hooks/navigation/useResponsiveLayout';
 import { useIsAcademyOwner } from '@/stores/profileRoles';
@@ -43,12 +43,6 @@ function InactiveUsers() {
   const [days, setDays] = useState<number>(DEFAULT_INACTIVE_DAYS);
   const list = useInactiveUsersInfinite(academyId, days);
   const locale = getLanguageDateLocale(i18n.language);
-  const { ref: endRef, entry: end } = useIntersection({ rootMargin: '200px' });
-  const { hasNextPage, isFetchingNextPage, fetchNextPage } = list;
-
-  useEffect(() => {
-    if (end?.isIntersecting && hasNextPage && !isFetchingNextPage) void fetchNextPage();
-  }, [end?.isIntersecting, hasNextPage, isFetchingNextPage, fetchNextPage]);
 
   const open = (entry: InactiveUser) =>
     void router.navigate({
@@ -114,12 +108,12 @@ function InactiveUsers() {
           </Table.Tbody>
         </Table>
       )}
-      <div ref={endRef} />
-      {isFetchingNextPage && (
-        <Center>
-          <Loader size="sm" />
-        </Center>
-      )}
+      <ListEnd
+        hasNextPage={list.hasNextPage}
+        isFetchingNextPage={list.isFetchingNextPage}
+        fetchNextPage={list.fetchNextPage}
+        moreLabel={t('users.loadMore')}
+      />
     </Stack>
   );
 }

@@ -5,6 +5,7 @@ import { useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Icon } from '@/components/Icon';
 import { useMemberActions } from '@/components/members/useMemberActions';
+import { ListEnd } from '@/components/members/ListEnd';
 import { MemberRow } from '@/components/members/MemberRow';
 import { RosterFilters, SEARCH_PAUSE_MS } from '@/components/members/RosterFilters';
 import { DEFAULT_USER_FILTERS, filtersToQuery, type UserFilters } from '@/components/members/userFilters';
@@ -177,17 +178,12 @@ function OwnerUsers() {
               ))}
             </Stack>
           )}
-          {roster.hasNextPage && (
-            <Group justify="center" mt="sm">
-              <Button
-                variant="subtle"
-                onClick={() => void roster.fetchNextPage()}
-                loading={roster.isFetchingNextPage}
-              >
-                {t('users.loadMore')}
-              </Button>
-            </Group>
-          )}
+          <ListEnd
+            hasNextPage={roster.hasNextPage}
+            isFetchingNextPage={roster.isFetchingNextPage}
+            fetchNextPage={roster.fetchNextPage}
+            moreLabel={t('users.loadMore')}
+          />
         </Box>
       )}
       {!isDesktop && (

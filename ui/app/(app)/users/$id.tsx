@@ -7,6 +7,7 @@ import { memberKeys } from '@/hooks/members/keys';
 import { useBeltLabel } from '@/hooks/grades/useGrades';
 import { showAlert } from '@/lib/alerts';
 import { getWeightCategoryLabel } from '@/constants/weightCategories';
+import { ApiError } from '@/services/apiError';
 import { usersApi } from '@/services/usersApi';
 import { useIsAdmin } from '@/stores/profileRoles';
 import { useActiveAcademyId, useUserId } from '@/stores/profileStore';
@@ -31,18 +32,24 @@ function SimpleProfileScreen() {
     enabled: Number.isInteger(userId) && userId > 0,
   });
   const user = profile.data;
-  const allowed =
-    !!user &&
-    (user.id === viewerId || isAdmin || user.user_roles.some((entry) => entry.academy_id === academyId));
+  // The service answers "not found" for anyone the viewer may not see, so as not to tell who exists.
+  const refused =
+    profile.error instanceof ApiError && (profile.error.status === 403 || profile.error.status === 404);
+  const denied =
+    refused ||
+    (!!user &&
+      user.id !== viewerId &&
+      !isAdmin &&
+      !user.user_roles.some((entry) => entry.academy_id === academyId));
 
   useEffect(() => {
-    if (!user || allowed) return;
+    if (!denied) return;
     showAlert({
       title: t('userDetail.accessDenied.title'),
       message: t('userDetail.accessDenied.message'),
       buttons: [{ text: t('common:buttons.ok'), onPress: () => router.history.back() }],
     });
-  }, [user, allowed, router, t]);
+  }, [denied, router, t]);
 
   if (profile.isLoading)
     return (
@@ -50,6 +57,15 @@ function SimpleProfileScreen() {
         <Stack align="center">
           <Loader />
           <Text c="dimmed">{t('userDetail.loading')}</Text>
+        </Stack>
+      </Center>
+    );
+  if (denied)
+    return (
+      <Center p="xl" data-testid="access-denied">
+        <Stack align="center" gap={4}>
+          <Text fw={600}>{t('userDetail.accessDenied.title')}</Text>
+          <Text c="dimmed">{t('userDetail.accessDenied.message')}</Text>
         </Stack>
       </Center>
     );
@@ -68,8 +84,6 @@ function SimpleProfileScreen() {
         <Text>{t('userDetail.notFound')}</Text>
       </Center>
     );
-  if (!allowed) return null;
-
   const missing = t('userDetail.notProvided');
   const entry = user.user_roles.find((role) => role.academy_id === academyId);
   const rows: [string, string][] = [
