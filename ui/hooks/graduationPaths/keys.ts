@@ -1,5 +1,7 @@
 /** Query keys of an academy's graduation paths, their progress figures and federation updates. */
 export const graduationPathKeys = {
+  /** Every path, list, pending update and adoptable template of every academy. */
+  all: () => ['graduation-paths'] as const,
   lists: () => ['graduation-paths', 'list'] as const,
   list: (academyId: number, sportId?: number) =>
     ['graduation-paths', 'list', academyId, sportId ?? null] as const,

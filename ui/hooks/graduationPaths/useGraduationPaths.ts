@@ -202,7 +202,7 @@ export function usePublishTemplate() {
     onSuccess: () =>
       Promise.all([
         queryClient.invalidateQueries({ queryKey: graduationPathKeys.templates() }),
-        queryClient.invalidateQueries({ queryKey: ['graduation-paths'] }),
+        queryClient.invalidateQueries({ queryKey: graduationPathKeys.all() }),
       ]),
   });
 }
