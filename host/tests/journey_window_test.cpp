@@ -184,4 +184,31 @@ TEST_F(JourneyWindowTest, AnOwnerReadsHisGraduationPathsAndAStudentsProgress) {
   EXPECT_EQ(page_errors(), std::vector<std::string>{});
 }
 
+TEST_F(JourneyWindowTest, AStudentEditsHisProfileAndTheServiceKeepsIt) {
+  const auto end = walk("student_profile.js", "student1@demo.dojova.app");
+  ASSERT_TRUE(end.has_value()) << "the journey never finished";
+  EXPECT_EQ(*end, "journey: done");
+  EXPECT_TRUE(saw_part("journey: account shows "));
+  EXPECT_EQ(page_errors(), std::vector<std::string>{});
+
+  // What the service stored, read back with a session of its own.
+  std::string last_name;
+  for (const auto& l : lines_)
+    if (l.starts_with("journey: saved ")) last_name = l.substr(15);
+  ASSERT_FALSE(last_name.empty());
+  const std::string base = "http://127.0.0.1:" + std::to_string(port_);
+  const fs::path me = home_ / "me.json";
+  ASSERT_TRUE(
+      run("token=$(curl -fsS -H 'Content-Type: application/json' -d "
+          "'{\"login\":\"student1@demo.dojova.app\",\"password\":\"" +
+          std::string(kPassword) + "\"}' " + base +
+          "/api/auth/login | sed -n 's/.*\"access_token\":\"\\([^\"]*\\)\".*/\\1/p') && "
+          "curl -fsS -H \"Authorization: Bearer $token\" -o '" +
+          me.string() + "' " + base + "/api/users/me"));
+  std::ifstream in(me);
+  const std::string record((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(record.find(last_name), std::string::npos) << record;
+  EXPECT_NE(record.find("+33 6 12 34 56 78"), std::string::npos) << record;
+}
+
 }  // namespace
