@@ -23,7 +23,7 @@ import { ListEnd } from '@/components/members/ListEnd';
 import { SEARCH_PAUSE_MS } from '@/components/members/RosterFilters';
 import { selectionName, selectionParams } from '@/components/members/userSelection';
 import { useScreenSearchParams } from '@/components/navigation/modalLocation';
-import { useOwnerUsers } from '@/hooks/members/useOwnerUsers';
+import { rosterPageSize, useOwnerUsers } from '@/hooks/members/useOwnerUsers';
 import { useResponsiveLayout } from '@/hooks/navigation/useResponsiveLayout';
 import type { User } from '@/services/authApi';
 import { useActiveAcademyId } from '@/stores/profileStore';
@@ -55,7 +55,7 @@ function UserSelectorScreen() {
   const roster = useOwnerUsers(
     academyId,
     { ...(role ? { role } : {}), ...(q ? { q } : {}) },
-    isDesktop ? 1000 : 20,
+    rosterPageSize(isDesktop),
   );
   // In the order chosen; kept across searches, which only change what is listed.
   const [chosen, setChosen] = useState<User[]>([]);

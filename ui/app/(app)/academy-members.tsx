@@ -8,7 +8,7 @@ import { MemberRow } from '@/components/members/MemberRow';
 import { RosterFilters, SEARCH_PAUSE_MS } from '@/components/members/RosterFilters';
 import { DEFAULT_USER_FILTERS, filtersToQuery, type UserFilters } from '@/components/members/userFilters';
 import { useMemberActions } from '@/components/members/useMemberActions';
-import { useOwnerUsers } from '@/hooks/members/useOwnerUsers';
+import { rosterPageSize, useOwnerUsers } from '@/hooks/members/useOwnerUsers';
 import { useResponsiveLayout } from '@/hooks/navigation/useResponsiveLayout';
 import type { User } from '@/services/authApi';
 import { useIsAcademyOwner } from '@/stores/profileRoles';
@@ -34,7 +34,7 @@ function AcademyMembersScreen() {
   const roster = useOwnerUsers(
     academyId,
     filtersToQuery(filters, debounced),
-    isDesktop ? 1000 : 20,
+    rosterPageSize(isDesktop),
     'academy',
   );
   const actions = useMemberActions({ feedback: 'alert', withUserName: false });

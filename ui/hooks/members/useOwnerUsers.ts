@@ -3,6 +3,9 @@ import { memberKeys } from '@/hooks/members/keys';
 import { usersApi, type AcademyUsersFilters } from '@/services/usersApi';
 import { uniqueRows } from './uniqueRows';
 
+/** A roster page: the wide layout reads the whole list at once (the service's largest page), a phone 20 at a time. */
+export const rosterPageSize = (isDesktop: boolean) => (isDesktop ? 1000 : 20);
+
 /** The roster of an academy, page after page; stale at once and refetched whenever shown. */
 export function useOwnerUsers(
   academyId: number | null | undefined,

@@ -10,7 +10,7 @@ import { MemberRow } from '@/components/members/MemberRow';
 import { RosterFilters, SEARCH_PAUSE_MS } from '@/components/members/RosterFilters';
 import { DEFAULT_USER_FILTERS, filtersToQuery, type UserFilters } from '@/components/members/userFilters';
 import { UsersTable, type TableSort } from '@/components/members/UsersTable';
-import { useOwnerUsers } from '@/hooks/members/useOwnerUsers';
+import { rosterPageSize, useOwnerUsers } from '@/hooks/members/useOwnerUsers';
 import { useResponsiveLayout } from '@/hooks/navigation/useResponsiveLayout';
 import type { User } from '@/services/authApi';
 import { useNavigationStore } from '@/stores/navigationStore';
@@ -59,7 +59,7 @@ function OwnerUsers() {
   const [debounced] = useDebouncedValue(text, SEARCH_PAUSE_MS);
   // The screen's own sort (changed by the table headers) replaces the filter screen's.
   const query = { ...filtersToQuery(filters, debounced), ...sort };
-  const roster = useOwnerUsers(academyId, query, isDesktop ? 1000 : 20);
+  const roster = useOwnerUsers(academyId, query, rosterPageSize(isDesktop));
   const [shownOnce, setShownOnce] = useState(false);
   if (!shownOnce && roster.users.length > 0) setShownOnce(true);
   const actions = useMemberActions({ feedback: 'toast', withUserName: true });
