@@ -18,6 +18,10 @@ export const sportsQueryOptions = () =>
     staleTime: REFERENCE_STALE_TIME_MS,
   });
 
+/** A sport's name from the list, its id while the list is not there. */
+export const sportNameIn = (sports: readonly Sport[] | undefined, id: number): string =>
+  sports?.find((sport) => sport.id === id)?.name ?? String(id);
+
 /** Starts from the stored list and asks the service again on every mount and window focus. */
 export function useSports() {
   const stored = useReferenceDataStore((state) => state.sports);

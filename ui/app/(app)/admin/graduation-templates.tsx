@@ -10,7 +10,7 @@ import {
   draftOf,
   type CriterionDraft,
 } from '@/components/graduationPaths/CriteriaEditor';
-import { useSports } from '@/hooks/grades/useSports';
+import { sportNameIn, useSports } from '@/hooks/grades/useSports';
 import { usePathTemplates, usePublishTemplate } from '@/hooks/graduationPaths/useGraduationPaths';
 import { useResponsiveLayout } from '@/hooks/navigation/useResponsiveLayout';
 import { toast } from '@/lib/toast';
@@ -45,7 +45,7 @@ function GraduationTemplates() {
   const { contentMaxWidth } = useResponsiveLayout();
   const templates = usePathTemplates(true);
   const sports = useSports();
-  const sportName = (id: number) => sports.data?.find((sport) => sport.id === id)?.name ?? String(id);
+  const sportName = (id: number) => sportNameIn(sports.data, id);
 
   let body;
   if (templates.isPending)

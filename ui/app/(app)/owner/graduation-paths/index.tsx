@@ -20,7 +20,7 @@ import { DEFAULT_PATH_SORT, sortPaths } from '@/components/graduationPaths/pathS
 import { PathsTable } from '@/components/graduationPaths/PathsTable';
 import { useConfirmPathDeletion } from '@/components/graduationPaths/useConfirmPathDeletion';
 import { Icon } from '@/components/Icon';
-import { useSports } from '@/hooks/grades/useSports';
+import { sportNameIn, useSports } from '@/hooks/grades/useSports';
 import { useAcademyPendingUpdates, useGraduationPaths } from '@/hooks/graduationPaths/useGraduationPaths';
 import { useResponsiveLayout } from '@/hooks/navigation/useResponsiveLayout';
 import type { GraduationPath } from '@/services/graduationPathsApi';
@@ -70,7 +70,7 @@ function GraduationPathsList() {
   const language = useCurrentLanguage();
   const gradesBySlug = useReferenceDataStore((state) => state.gradesBySlug);
   const confirmDelete = useConfirmPathDeletion(academyId);
-  const sportName = (id: number) => sports.data?.find((candidate) => candidate.id === id)?.name ?? String(id);
+  const sportName = (id: number) => sportNameIn(sports.data, id);
   const sortOrderOf = (path: GraduationPath) => {
     const slug = sports.data?.find((candidate) => candidate.id === path.sportId)?.slug;
     const grades = slug ? gradesBySlug[slug]?.[language] : undefined;
