@@ -17,15 +17,6 @@ function useRefreshMembers() {
   };
 }
 
-export function useCreateManagedUser() {
-  const refresh = useRefreshMembers();
-  return useMutation({
-    mutationFn: ({ academyId, fields }: { academyId: number; fields: ManagedMemberFields }) =>
-      usersApi.createManagedUser(academyId, fields),
-    onSuccess: (_user, { academyId }) => refresh(academyId),
-  });
-}
-
 export function useUpdateManagedUser() {
   const refresh = useRefreshMembers();
   return useMutation({
