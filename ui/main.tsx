@@ -7,6 +7,7 @@ import { loadFonts } from '@/lib/fonts';
 import { AppProviders } from '@/lib/AppProviders';
 import { dismissBootShellOnFirstDraw } from '@/lib/bootShell';
 import { preloadFirstScreen } from '@/lib/firstScreen';
+import { dismissPrepaintAwayFrom } from '@/lib/prepaint/takeover';
 import { queryClient } from '@/lib/queryClient';
 import { router } from '@/lib/router';
 import { connectAcademyRecords } from '@/hooks/academies/academyRecords';
@@ -19,6 +20,7 @@ startCrashReporting();
 connectAcademyRecords(queryClient);
 void loadFonts();
 void preloadFirstScreen(router);
+dismissPrepaintAwayFrom(router, window.location.pathname.replace(/\/+$/, ''));
 
 const container = document.getElementById('root');
 if (!container) throw new Error('The page shell has no #root element');

@@ -7,6 +7,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import { brotliCompress, constants as zlib, gzip } from 'node:zlib';
+import { prepaintScreens } from './lib/prepaint/vitePlugin';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 
@@ -112,6 +113,7 @@ export default defineConfig({
     }),
     react(),
     firstScreenAssets(),
+    prepaintScreens(here),
     precompressedCopies(),
   ],
   // Fonts, images and icons are shared with the host and live at the repository root.

@@ -1,10 +1,11 @@
 import { Anchor, Button, Center, Group, Stack, Text, Title } from '@mantine/core';
 import { useRouter, type ErrorComponentProps } from '@tanstack/react-router';
-import { useEffect } from 'react';
+import { useEffect, useLayoutEffect } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Icon } from '@/components/Icon';
 import { CONTACT_EMAIL } from '@/constants/config';
 import { reportError } from '@/lib/crashReporting';
+import { dismissPrepaint } from '@/lib/prepaint/takeover';
 
 function bugReportLink(error: unknown): string {
   const message = error instanceof Error && error.message ? error.message : 'Erreur inconnue';
@@ -18,6 +19,8 @@ export function ErrorScreen({ error, reset }: ErrorComponentProps) {
   const router = useRouter();
 
   useEffect(() => reportError(error, { source: 'screen' }), [error]);
+  // An early screen drawn by the page shell would hide the failure.
+  useLayoutEffect(dismissPrepaint, []);
 
   const retry = () => {
     reset();

@@ -1,13 +1,12 @@
-import { Anchor, Button, Group, PasswordInput, Stack, Text, TextInput, Title } from '@mantine/core';
 import { createFileRoute, Link } from '@tanstack/react-router';
-import { useState, type FormEvent } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { AuthSplitFrame } from '@/components/auth/AuthSplitFrame';
-import { FormBanner } from '@/components/auth/FormBanner';
-import { Config } from '@/constants/config';
+import { LoginForm, type LoginErrors, type LoginLinkRenderer } from '@/components/auth/LoginForm';
 import { loginErrorType } from '@/hooks/auth/sessionErrors';
 import { useAuth } from '@/hooks/auth/useAuth';
 import { analytics } from '@/lib/analytics';
+import { dismissPrepaint, takeOverPrepaintedSignIn, type PrepaintedSignIn } from '@/lib/prepaint/takeover';
 import { isValidEmail } from '@/utils/passwordRules';
 
 export const Route = createFileRoute('/(auth)/login')({
@@ -15,28 +14,26 @@ export const Route = createFileRoute('/(auth)/login')({
   component: LoginScreen,
 });
 
-interface LoginErrors {
-  email?: string;
-  password?: string;
-}
+const renderLink: LoginLinkRenderer = (to, props, search) => <Link {...props} to={to} search={search} />;
 
 function LoginScreen() {
   const { t } = useTranslation(['auth', 'validation', 'common']);
   const { login, isLoading } = useAuth();
-  const [email, setEmail] = useState('');
-  const [password, setPassword] = useState('');
+  // What the visitor typed into the form the page shell drew before the application loaded.
+  const [early] = useState<PrepaintedSignIn | null>(takeOverPrepaintedSignIn);
+  const [email, setEmail] = useState(early?.email ?? '');
+  const [password, setPassword] = useState(early?.password ?? '');
   const [errors, setErrors] = useState<LoginErrors>({});
   const [failure, setFailure] = useState<string | null>(null);
-  const [passwordVisible, setPasswordVisible] = useState(false);
+  const [passwordVisible, setPasswordVisible] = useState(early?.passwordVisible ?? false);
+  const emailRef = useRef<HTMLInputElement>(null);
+  const passwordRef = useRef<HTMLInputElement>(null);
 
-  const validate = (): LoginErrors => ({
-    email: isValidEmail(email) ? undefined : t('validation:email.invalid'),
-    password: password ? undefined : t('validation:password.required'),
-  });
-
-  const submit = async (event: FormEvent) => {
-    event.preventDefault();
-    const found = validate();
+  const attempt = async () => {
+    const found: LoginErrors = {
+      email: isValidEmail(email) ? undefined : t('validation:email.invalid'),
+      password: password ? undefined : t('validation:password.required'),
+    };
     setErrors(found);
     if (found.email || found.password) return;
     setFailure(null);
@@ -49,61 +46,48 @@ function LoginScreen() {
     }
   };
 
-  const typedEmail = email.trim();
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    void attempt();
+  };
+
+  // The early form goes in the same frame as this one is drawn, with the caret where it was.
+  useLayoutEffect(() => {
+    if (early?.focus) {
+      const input = (early.focus.field === 'email' ? emailRef : passwordRef).current;
+      input?.focus();
+      input?.setSelectionRange(early.focus.selectionStart, early.focus.selectionEnd);
+    }
+    dismissPrepaint();
+  }, [early]);
+
+  // A submission made on the early form is carried out now that the session code is here.
+  const submitted = useRef(false);
+  useEffect(() => {
+    if (!early?.submitted || submitted.current) return;
+    submitted.current = true;
+    void attempt();
+    // Once, with what was typed: later edits are ordinary submissions.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [early]);
 
   return (
     <AuthSplitFrame formWidth={480}>
-      <form onSubmit={submit} noValidate>
-        <Stack gap="md">
-          <Title order={2}>{t('login.title')}</Title>
-          <FormBanner message={failure} />
-          <TextInput
-            label={t('login.emailLabel')}
-            placeholder={t('login.emailPlaceholder')}
-            type="email"
-            autoComplete="email"
-            value={email}
-            onChange={(event) => setEmail(event.currentTarget.value)}
-            error={errors.email}
-            name="email"
-          />
-          <PasswordInput
-            label={t('login.passwordLabel')}
-            autoComplete="current-password"
-            value={password}
-            onChange={(event) => setPassword(event.currentTarget.value)}
-            error={errors.password}
-            name="password"
-            visible={passwordVisible}
-            onVisibilityChange={setPasswordVisible}
-            visibilityToggleButtonProps={{
-              'aria-label': passwordVisible ? t('login.hidePassword') : t('login.showPassword'),
-            }}
-          />
-          <Group justify="flex-end">
-            <Anchor
-              size="sm"
-              renderRoot={(props) => (
-                <Link {...props} to="/forgot-password" search={typedEmail ? { email: typedEmail } : {}} />
-              )}
-            >
-              {t('login.forgotPassword')}
-            </Anchor>
-          </Group>
-          <Button type="submit" size="md" loading={isLoading} disabled={isLoading} fullWidth>
-            {t('login.submitButton')}
-          </Button>
-          <Text size="sm" ta="center">
-            {t('login.noAccount')}{' '}
-            <Anchor component={Link} to="/onboarding-signup">
-              {t('login.signupLink')}
-            </Anchor>
-          </Text>
-          <Text size="xs" c="dimmed" ta="center" mt="lg">
-            {t('login.versionLabel', { version: Config.version })}
-          </Text>
-        </Stack>
-      </form>
+      <LoginForm
+        email={email}
+        password={password}
+        errors={errors}
+        failure={failure}
+        passwordVisible={passwordVisible}
+        loading={isLoading}
+        renderLink={renderLink}
+        onEmailChange={setEmail}
+        onPasswordChange={setPassword}
+        onPasswordVisibilityChange={setPasswordVisible}
+        onSubmit={submit}
+        emailRef={emailRef}
+        passwordRef={passwordRef}
+      />
     </AuthSplitFrame>
   );
 }

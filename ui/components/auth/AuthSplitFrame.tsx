@@ -47,6 +47,7 @@ function RotatingTagline() {
 function BrandPanel() {
   return (
     <Center
+      data-auth-brand
       style={{
         flex: 1,
         minWidth: 0,
@@ -90,7 +91,7 @@ export function AuthSplitFrame({ children, formWidth = 640 }: { children: ReactN
     <Box style={{ display: 'flex', minHeight: '100dvh', width: '100%' }}>
       {!isMobile && <BrandPanel />}
       <ScrollArea.Autosize mah="100dvh" style={{ flex: 1, minWidth: 0 }}>
-        <Center mih="100dvh" px={isMobile ? 'md' : 'xl'} py="xl">
+        <Center data-auth-form-area mih="100dvh" px={isMobile ? 'md' : 'xl'} py="xl">
           <Box w="100%" maw={formWidth}>
             {children}
           </Box>

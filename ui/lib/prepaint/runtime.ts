@@ -1,0 +1,97 @@
+import type { ColorScheme } from '@/constants/themePalettes';
+import type { LanguageCode } from '@/i18n/languages';
+import { choosePrepaint } from '@/lib/prepaint/choose';
+import {
+  PREPAINT_DATA_ID,
+  PREPAINT_ELEMENT_ID,
+  PREPAINT_SLOT,
+  PREPAINT_THEME_ID,
+  SUBMITTED_ATTRIBUTE,
+  type PrepaintScreen,
+} from '@/lib/prepaint/shared';
+
+/** What the build writes into the page shell: each early screen in each language, and the theme. */
+export interface PrepaintData {
+  /** The theme's CSS variables in each scheme. */
+  styles: Record<ColorScheme, string>;
+  screens: Record<PrepaintScreen, { template: string; texts: Record<LanguageCode, string[]> }>;
+}
+
+/** A screen's markup in one language; null if that language was not drawn. */
+export function fillSlots(
+  screen: PrepaintData['screens'][PrepaintScreen],
+  language: LanguageCode,
+): string | null {
+  const texts = screen.texts[language];
+  if (!texts) return null;
+  return screen.template.replace(
+    new RegExp(`${PREPAINT_SLOT}(\\d+)${PREPAINT_SLOT}`, 'g'),
+    (_, slot: string) => texts[Number(slot)] ?? '',
+  );
+}
+
+function read(key: string): string | null {
+  try {
+    return localStorage.getItem(key);
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * Runs in the page shell, before the application's script has even been fetched: builds the
+ * early screen the address asks for, if any, to put in place of the word mark. Its form takes
+ * input at once; a submission waits for the application, which takes over what was typed.
+ */
+function buildEarlyScreen(): HTMLElement | null {
+  const data = document.getElementById(PREPAINT_DATA_ID)?.textContent;
+  if (!data) return null;
+  const choice = choosePrepaint({
+    pathname: location.pathname,
+    read,
+    locales: navigator.languages?.length ? navigator.languages : [navigator.language],
+    prefersDark: matchMedia('(prefers-color-scheme: dark)').matches,
+  });
+  if (!choice) return null;
+  const { styles, screens } = JSON.parse(data) as PrepaintData;
+  const screen = screens[choice.screen];
+  const markup = screen && fillSlots(screen, choice.language);
+  if (!markup) return null;
+  const root = document.documentElement;
+  root.lang = choice.language;
+  root.setAttribute('data-mantine-color-scheme', choice.scheme);
+  // In place before the style sheet arrives: added once everything is drawn, the variables
+  // would have every style computed again in the first frame.
+  const theme = document.createElement('style');
+  theme.id = PREPAINT_THEME_ID;
+  theme.textContent = styles[choice.scheme];
+  document.head.append(theme);
+  const early = document.createElement('div');
+  early.id = PREPAINT_ELEMENT_ID;
+  early.innerHTML = markup;
+  early.querySelector('form')?.addEventListener('submit', (event) => {
+    event.preventDefault();
+    (event.currentTarget as HTMLFormElement).setAttribute(SUBMITTED_ATTRIBUTE, '');
+  });
+  return early;
+}
+
+/**
+ * The script sits at the top of the page shell, ahead of the style sheet (a script after a style
+ * sheet would wait for it): the screen is built while the style sheet is on its way, and is in
+ * place for the very first paint.
+ */
+function whenShellParsed(then: (boot: HTMLElement) => void): void {
+  const boot = document.getElementById('boot');
+  if (boot) return then(boot);
+  const observer = new MutationObserver(() => {
+    const found = document.getElementById('boot');
+    if (!found) return;
+    observer.disconnect();
+    then(found);
+  });
+  observer.observe(document.documentElement, { childList: true, subtree: true });
+}
+
+const early = buildEarlyScreen();
+if (early) whenShellParsed((boot) => boot.replaceWith(early));

@@ -1,0 +1,87 @@
+import { PREPAINT_ELEMENT_ID, PREPAINT_THEME_ID, SUBMITTED_ATTRIBUTE } from '@/lib/prepaint/shared';
+
+/** What the visitor did on the early sign-in form before the application took over. */
+export interface PrepaintedSignIn {
+  email: string;
+  password: string;
+  passwordVisible: boolean;
+  focus: { field: 'email' | 'password'; selectionStart: number; selectionEnd: number } | null;
+  /** The form was submitted: the application carries the submission out. */
+  submitted: boolean;
+}
+
+// Read once and kept until the early form goes, so that a screen drawn twice (strict mode) reads
+// the same thing both times, and nothing of it outlives the first sign-in screen.
+let snapshot: PrepaintedSignIn | null | undefined;
+
+function early(): HTMLElement | null {
+  return typeof document === 'undefined' ? null : document.getElementById(PREPAINT_ELEMENT_ID);
+}
+
+function read(root: HTMLElement): PrepaintedSignIn | null {
+  const form = root.querySelector('form');
+  const email = form?.querySelector<HTMLInputElement>('input[name="email"]');
+  const password = form?.querySelector<HTMLInputElement>('input[name="password"]');
+  if (!form || !email || !password) return null;
+  const active = document.activeElement;
+  const field = active === email ? 'email' : active === password ? 'password' : null;
+  const focused = field === 'email' ? email : password;
+  return {
+    email: email.value,
+    password: password.value,
+    passwordVisible: password.type === 'text',
+    focus: field
+      ? {
+          field,
+          selectionStart: focused.selectionStart ?? focused.value.length,
+          selectionEnd: focused.selectionEnd ?? focused.value.length,
+        }
+      : null,
+    submitted: form.hasAttribute(SUBMITTED_ATTRIBUTE),
+  };
+}
+
+/**
+ * What was typed on the sign-in form the page shell drew, or null when it drew none (or it is
+ * gone). The early form stays in place until `dismissPrepaint`, so the application's screen can
+ * be drawn under it first.
+ */
+export function takeOverPrepaintedSignIn(): PrepaintedSignIn | null {
+  if (snapshot !== undefined) return snapshot;
+  const root = early();
+  if (!root) return null;
+  snapshot = read(root);
+  return snapshot;
+}
+
+/** Removes the early screen and its theme; what it held is forgotten. */
+export function dismissPrepaint(): void {
+  early()?.remove();
+  if (typeof document !== 'undefined') document.getElementById(PREPAINT_THEME_ID)?.remove();
+  snapshot = null;
+}
+
+interface ResolvedNavigation {
+  toLocation: { pathname: string };
+}
+interface RouterEvents {
+  subscribe(event: 'onResolved', listener: (event: ResolvedNavigation) => void): () => void;
+}
+
+/**
+ * The early screen answers one address. Once the router has settled anywhere else (a signed-in
+ * visitor sent on, a link followed), it goes; on its own address the screen takes it over.
+ */
+export function dismissPrepaintAwayFrom(router: RouterEvents, pathname: string): void {
+  if (!early()) return;
+  const stop = router.subscribe('onResolved', ({ toLocation }) => {
+    if (!early()) {
+      stop();
+      return;
+    }
+    if (toLocation.pathname.replace(/\/+$/, '') !== pathname) {
+      dismissPrepaint();
+      stop();
+    }
+  });
+}
