@@ -7,7 +7,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import { brotliCompress, constants as zlib, gzip } from 'node:zlib';
-import { prepaintScreens } from './lib/prepaint/vitePlugin';
+import { prepaintScreens } from './lib/prepaint/vitePlugin.ts';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 

@@ -10,9 +10,9 @@ export interface PrepaintedSignIn {
   submitted: boolean;
 }
 
-// Read once and kept until the early form goes, so that a screen drawn twice (strict mode) reads
-// the same thing both times, and nothing of it outlives the first sign-in screen.
-let snapshot: PrepaintedSignIn | null | undefined;
+// Read once per early form and kept until it goes, so that a screen drawn twice (strict mode)
+// reads the same thing both times, and nothing of it outlives the form.
+let taken: { root: HTMLElement; value: PrepaintedSignIn | null } | null = null;
 
 function early(): HTMLElement | null {
   return typeof document === 'undefined' ? null : document.getElementById(PREPAINT_ELEMENT_ID);
@@ -47,18 +47,17 @@ function read(root: HTMLElement): PrepaintedSignIn | null {
  * be drawn under it first.
  */
 export function takeOverPrepaintedSignIn(): PrepaintedSignIn | null {
-  if (snapshot !== undefined) return snapshot;
   const root = early();
   if (!root) return null;
-  snapshot = read(root);
-  return snapshot;
+  if (taken?.root !== root) taken = { root, value: read(root) };
+  return taken.value;
 }
 
 /** Removes the early screen and its theme; what it held is forgotten. */
 export function dismissPrepaint(): void {
   early()?.remove();
   if (typeof document !== 'undefined') document.getElementById(PREPAINT_THEME_ID)?.remove();
-  snapshot = null;
+  taken = null;
 }
 
 interface ResolvedNavigation {

@@ -1,7 +1,7 @@
 import path from 'node:path';
 import { build, createServer, type Plugin } from 'vite';
-import type { PrepaintData } from './runtime';
-import { PREPAINT_DATA_ID } from './shared';
+import type { PrepaintData } from './runtime.ts';
+import { PREPAINT_DATA_ID } from './shared.ts';
 
 // Build-time only: never imported by the application.
 

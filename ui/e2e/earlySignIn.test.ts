@@ -1,0 +1,136 @@
+import type { Browser, BrowserContext, Page } from 'playwright-core';
+import { writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { newEmail, verifyAddress } from './support/accounts';
+import { serviceApi } from './support/api';
+import { launchBrowser } from './support/browser';
+import { startService, type TestService } from './support/service';
+
+// The page shell draws the sign-in screen before the application's script has arrived. These
+// journeys hold that script back, act on the early screen, then let the application take over.
+
+const password = 'Str0ng!pass';
+
+let service: TestService;
+let browser: Browser;
+
+beforeAll(async () => {
+  service = await startService();
+  browser = await launchBrowser();
+});
+afterAll(async () => {
+  await browser?.close();
+  await service?.stop();
+});
+
+const api = serviceApi(() => service);
+
+interface HeldVisit {
+  context: BrowserContext;
+  page: Page;
+  /** Lets the application's entry script through. */
+  release(): void;
+}
+
+/** Opens the sign-in screen with the application's entry script held back. */
+async function visitHeld(options: Parameters<Browser['newContext']>[0]): Promise<HeldVisit> {
+  const context = await browser.newContext(options);
+  let release!: () => void;
+  const held = new Promise<void>((resolve) => (release = resolve));
+  await context.route(/\/assets\/index-[^/]*\.js$/, async (route) => {
+    await held;
+    await route.continue();
+  });
+  const page = await context.newPage();
+  await page.goto(service.baseUrl + '/login', { waitUntil: 'commit' });
+  await page.locator('#prepaint form').waitFor();
+  return { context, page, release };
+}
+
+const takenOver = (page: Page) =>
+  page.waitForFunction(
+    () => !document.getElementById('prepaint') && document.querySelector('form input[name=email]'),
+  );
+
+/** Whether two screenshots are the same image; if not, both are kept for a look. */
+function sameImage(name: string, early: Buffer, drawn: Buffer): boolean {
+  if (early.equals(drawn)) return true;
+  const base = path.join(tmpdir(), `early-sign-in-${name.replace(/\W+/g, '-')}`);
+  writeFileSync(`${base}-early.png`, early);
+  writeFileSync(`${base}-application.png`, drawn);
+  console.error(`the two screens differ: ${base}-early.png, ${base}-application.png`);
+  return false;
+}
+
+describe('the sign-in screen drawn before the application', () => {
+  it.each([
+    ['a wide window, light, in English', { locale: 'en-US', viewport: { width: 1280, height: 800 } }],
+    ['a phone, in French', { locale: 'fr-FR', viewport: { width: 390, height: 844 } }],
+    [
+      'a wide window, dark, in German',
+      { locale: 'de-DE', colorScheme: 'dark' as const, viewport: { width: 1280, height: 800 } },
+    ],
+  ])('on %s, is the application’s screen to the pixel', async (name, options) => {
+    const { context, page, release } = await visitHeld(options);
+    await page.evaluate(() => document.fonts.ready);
+    const early = await page.screenshot({ animations: 'disabled' });
+    release();
+    await takenOver(page);
+    await page.evaluate(() => document.fonts.ready);
+    const drawn = await page.screenshot({ animations: 'disabled' });
+    expect(sameImage(name, early, drawn)).toBe(true);
+    await context.close();
+  });
+
+  it('keeps what was typed and where, for the application to go on with', async () => {
+    const { context, page, release } = await visitHeld({ locale: 'en-US' });
+    await page.getByLabel('Email').fill('early@example.test');
+    await page.locator('input[name=password]').pressSequentially('abcd');
+    await page
+      .locator('input[name=password]')
+      .evaluate((input: HTMLInputElement) => input.setSelectionRange(1, 3));
+    release();
+    await takenOver(page);
+    await expect(page.getByLabel('Email').inputValue()).resolves.toBe('early@example.test');
+    const focused = await page.evaluate(() => {
+      const input = document.activeElement as HTMLInputElement;
+      return [input.name, input.value, input.selectionStart, input.selectionEnd];
+    });
+    expect(focused).toEqual(['password', 'abcd', 1, 3]);
+    // Nothing was submitted: the form waits, with no error shown.
+    await page.waitForTimeout(300);
+    expect(page.url()).toBe(service.baseUrl + '/login');
+    await expect(page.getByRole('alert').count()).resolves.toBe(0);
+    await context.close();
+  });
+
+  it('signs in with a submission made before the application had loaded', async () => {
+    const email = newEmail('early');
+    const created = await api('POST', '/api/auth/signup', {
+      firstName: 'Ana',
+      lastname: 'Silva',
+      email,
+      password,
+      birthday: '1990-05-01',
+      category: 'student',
+    });
+    expect(created.status).toBe(201);
+    await verifyAddress(service, email);
+
+    const { context, page, release } = await visitHeld({
+      locale: 'en-US',
+      viewport: { width: 1280, height: 800 },
+    });
+    await page.getByLabel('Email').fill(email);
+    await page.locator('input[name=password]').fill(password);
+    await page.locator('input[name=password]').press('Enter');
+    // The shell's form neither reloads the page nor sends the password anywhere by itself.
+    await page.locator('#prepaint form[data-submitted]').waitFor();
+    expect(page.url()).toBe(service.baseUrl + '/login');
+    release();
+    await page.getByTestId('home-screen').waitFor({ timeout: 20_000 });
+    await context.close();
+  });
+});
