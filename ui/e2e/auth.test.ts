@@ -3,7 +3,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { newEmail, verifyAddress } from './support/accounts';
+import { newEmail, verifiedStudent } from './support/accounts';
 import { serviceApi } from './support/api';
 import { launchBrowser } from './support/browser';
 import { outboxLink } from './support/outbox';
@@ -33,20 +33,7 @@ async function visitor(width = 1280, height = 800): Promise<{ context: BrowserCo
 const api = serviceApi(() => service);
 
 /** An account made directly on the service, its address verified. */
-async function verifiedAccount(tag: string) {
-  const email = newEmail(tag);
-  const created = await api('POST', '/api/auth/signup', {
-    firstName: 'Ana',
-    lastname: 'Silva',
-    email,
-    password,
-    birthday: '1990-05-01',
-    category: 'student',
-  });
-  expect(created.status).toBe(201);
-  await verifyAddress(service, email);
-  return { email, id: created.body!.data.id as number };
-}
+const verifiedAccount = (tag: string) => verifiedStudent(service, tag, password);
 
 async function logIn(page: Page, email: string, secret = password) {
   await page.goto(service.baseUrl + '/login');

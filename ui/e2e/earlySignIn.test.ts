@@ -3,8 +3,7 @@ import { writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { newEmail, verifyAddress } from './support/accounts';
-import { serviceApi } from './support/api';
+import { verifiedStudent } from './support/accounts';
 import { launchBrowser } from './support/browser';
 import { startService, type TestService } from './support/service';
 
@@ -24,8 +23,6 @@ afterAll(async () => {
   await browser?.close();
   await service?.stop();
 });
-
-const api = serviceApi(() => service);
 
 interface HeldVisit {
   context: BrowserContext;
@@ -84,40 +81,42 @@ describe('the sign-in screen drawn before the application', () => {
     await context.close();
   });
 
-  it('keeps what was typed and where, for the application to go on with', async () => {
-    const { context, page, release } = await visitHeld({ locale: 'en-US' });
-    await page.getByLabel('Email').fill('early@example.test');
-    await page.locator('input[name=password]').pressSequentially('abcd');
-    await page
-      .locator('input[name=password]')
-      .evaluate((input: HTMLInputElement) => input.setSelectionRange(1, 3));
-    release();
-    await takenOver(page);
-    await expect(page.getByLabel('Email').inputValue()).resolves.toBe('early@example.test');
-    const focused = await page.evaluate(() => {
-      const input = document.activeElement as HTMLInputElement;
-      return [input.name, input.value, input.selectionStart, input.selectionEnd];
-    });
-    expect(focused).toEqual(['password', 'abcd', 1, 3]);
-    // Nothing was submitted: the form waits, with no error shown.
-    await page.waitForTimeout(300);
-    expect(page.url()).toBe(service.baseUrl + '/login');
-    await expect(page.getByRole('alert').count()).resolves.toBe(0);
-    await context.close();
-  });
+  it.each([
+    ['the password', 'password', ['password', 'abcd', 1, 3]],
+    ['the e-mail address (a field with no selection)', 'email', ['email', 'early@example.test', null, null]],
+  ])(
+    'keeps what was typed, with the focus in %s, for the application to go on with',
+    async (_, last, focused) => {
+      const { context, page, release } = await visitHeld({ locale: 'en-US' });
+      const errors: string[] = [];
+      page.on('pageerror', (error) => errors.push(error.message));
+      await page.locator('input[name=password]').pressSequentially('abcd');
+      await page
+        .locator('input[name=password]')
+        .evaluate((input: HTMLInputElement) => input.setSelectionRange(1, 3));
+      await page.getByLabel('Email').fill('early@example.test');
+      if (last === 'password') await page.locator('input[name=password]').focus();
+      release();
+      await takenOver(page);
+      await expect(page.getByLabel('Email').inputValue()).resolves.toBe('early@example.test');
+      await expect(page.locator('input[name=password]').inputValue()).resolves.toBe('abcd');
+      const now = await page.evaluate(() => {
+        const input = document.activeElement as HTMLInputElement;
+        return [input.name, input.value, input.selectionStart, input.selectionEnd];
+      });
+      expect(now).toEqual(focused);
+      // Nothing was submitted: the form waits, with no error shown.
+      await page.waitForTimeout(300);
+      expect(page.url()).toBe(service.baseUrl + '/login');
+      await expect(page.getByRole('alert').count()).resolves.toBe(0);
+      await expect(page.getByTestId('error-screen').count()).resolves.toBe(0);
+      expect(errors).toEqual([]);
+      await context.close();
+    },
+  );
 
   it('signs in with a submission made before the application had loaded', async () => {
-    const email = newEmail('early');
-    const created = await api('POST', '/api/auth/signup', {
-      firstName: 'Ana',
-      lastname: 'Silva',
-      email,
-      password,
-      birthday: '1990-05-01',
-      category: 'student',
-    });
-    expect(created.status).toBe(201);
-    await verifyAddress(service, email);
+    const { email } = await verifiedStudent(service, 'early', password);
 
     const { context, page, release } = await visitHeld({
       locale: 'en-US',

@@ -56,7 +56,9 @@ function LoginScreen() {
     if (early?.focus) {
       const input = (early.focus.field === 'email' ? emailRef : passwordRef).current;
       input?.focus();
-      input?.setSelectionRange(early.focus.selectionStart, early.focus.selectionEnd);
+      // E-mail fields have no selection to set (the browser throws).
+      if (input && early.focus.selection && input.selectionStart !== null)
+        input.setSelectionRange(...early.focus.selection);
     }
     dismissPrepaint();
   }, [early]);

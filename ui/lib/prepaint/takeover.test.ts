@@ -41,7 +41,7 @@ describe('taking over the early sign-in form', () => {
       email: 'ana@example.com',
       password: 'secret',
       passwordVisible: false,
-      focus: { field: 'password', selectionStart: 2, selectionEnd: 4 },
+      focus: { field: 'password', selection: [2, 4] },
       submitted: true,
     });
     // A screen drawn twice reads the same, even once typing went on.

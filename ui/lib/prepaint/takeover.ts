@@ -5,7 +5,8 @@ export interface PrepaintedSignIn {
   email: string;
   password: string;
   passwordVisible: boolean;
-  focus: { field: 'email' | 'password'; selectionStart: number; selectionEnd: number } | null;
+  /** The field that had the focus, and its selection where the field has one (not e-mail fields). */
+  focus: { field: 'email' | 'password'; selection: [start: number, end: number] | null } | null;
   /** The form was submitted: the application carries the submission out. */
   submitted: boolean;
 }
@@ -33,8 +34,10 @@ function read(root: HTMLElement): PrepaintedSignIn | null {
     focus: field
       ? {
           field,
-          selectionStart: focused.selectionStart ?? focused.value.length,
-          selectionEnd: focused.selectionEnd ?? focused.value.length,
+          selection:
+            focused.selectionStart === null || focused.selectionEnd === null
+              ? null
+              : [focused.selectionStart, focused.selectionEnd],
         }
       : null,
     submitted: form.hasAttribute(SUBMITTED_ATTRIBUTE),
