@@ -6,7 +6,12 @@ import { LoginForm, type LoginErrors, type LoginLinkRenderer } from '@/component
 import { loginErrorType } from '@/hooks/auth/sessionErrors';
 import { useAuth } from '@/hooks/auth/useAuth';
 import { analytics } from '@/lib/analytics';
-import { dismissPrepaint, takeOverPrepaintedSignIn, type PrepaintedSignIn } from '@/lib/prepaint/takeover';
+import {
+  dismissPrepaint,
+  prepaintSubmitted,
+  takeOverPrepaintedSignIn,
+  type PrepaintedSignIn,
+} from '@/lib/prepaint/takeover';
 import { isValidEmail } from '@/utils/passwordRules';
 
 export const Route = createFileRoute('/(auth)/login')({
@@ -51,8 +56,11 @@ function LoginScreen() {
     void attempt();
   };
 
-  // The early form goes in the same frame as this one is drawn, with the caret where it was.
+  // The early form goes in the same frame as this one is drawn, with the caret where it was. Its
+  // fields stopped taking input when they were read; a submission may still have come since.
+  const heldSubmission = useRef(false);
   useLayoutEffect(() => {
+    heldSubmission.current ||= early !== null && (early.submitted || prepaintSubmitted());
     if (early?.focus) {
       const input = (early.focus.field === 'email' ? emailRef : passwordRef).current;
       input?.focus();
@@ -66,7 +74,7 @@ function LoginScreen() {
   // A submission made on the early form is carried out now that the session code is here.
   const submitted = useRef(false);
   useEffect(() => {
-    if (!early?.submitted || submitted.current) return;
+    if (!heldSubmission.current || submitted.current) return;
     submitted.current = true;
     void attempt();
     // Once, with what was typed: later edits are ordinary submissions.

@@ -1,6 +1,11 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { PREPAINT_ELEMENT_ID, PREPAINT_THEME_ID, SUBMITTED_ATTRIBUTE } from '@/lib/prepaint/shared';
-import { dismissPrepaint, dismissPrepaintAwayFrom, takeOverPrepaintedSignIn } from '@/lib/prepaint/takeover';
+import {
+  dismissPrepaint,
+  dismissPrepaintAwayFrom,
+  prepaintSubmitted,
+  takeOverPrepaintedSignIn,
+} from '@/lib/prepaint/takeover';
 
 function drawEarlyForm(): { email: HTMLInputElement; password: HTMLInputElement; form: HTMLFormElement } {
   const theme = document.createElement('style');
@@ -44,15 +49,22 @@ describe('taking over the early sign-in form', () => {
       focus: { field: 'password', selection: [2, 4] },
       submitted: true,
     });
-    // A screen drawn twice reads the same, even once typing went on.
-    email.value = 'changed';
+    // A screen drawn twice reads the same; the fields take no more input once read.
     expect(takeOverPrepaintedSignIn()).toBe(taken);
+    expect([email.readOnly, password.readOnly]).toEqual([true, true]);
 
     dismissPrepaint();
     expect(document.getElementById(PREPAINT_ELEMENT_ID)).toBeNull();
     expect(document.getElementById(PREPAINT_THEME_ID)).toBeNull();
     // A later visit to the sign-in screen starts empty: nothing typed long ago comes back.
     expect(takeOverPrepaintedSignIn()).toBeNull();
+  });
+
+  it('sees a submission made after the form was read', () => {
+    const { form } = drawEarlyForm();
+    expect(takeOverPrepaintedSignIn()?.submitted).toBe(false);
+    form.setAttribute(SUBMITTED_ATTRIBUTE, '');
+    expect(prepaintSubmitted()).toBe(true);
   });
 
   it('reads a form nobody touched as empty, with no focus and nothing to submit', () => {

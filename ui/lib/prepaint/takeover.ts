@@ -52,8 +52,18 @@ function read(root: HTMLElement): PrepaintedSignIn | null {
 export function takeOverPrepaintedSignIn(): PrepaintedSignIn | null {
   const root = early();
   if (!root) return null;
-  if (taken?.root !== root) taken = { root, value: read(root) };
+  if (taken?.root !== root) {
+    taken = { root, value: read(root) };
+    // What is read is what the application's screen starts from: the early fields take no more
+    // input in the moment before they go (their values would be lost).
+    root.querySelectorAll('input').forEach((input) => (input.readOnly = true));
+  }
   return taken.value;
+}
+
+/** Whether the early form has been submitted, up to now. */
+export function prepaintSubmitted(): boolean {
+  return early()?.querySelector('form')?.hasAttribute(SUBMITTED_ATTRIBUTE) ?? false;
 }
 
 /** Removes the early screen and its theme; what it held is forgotten. */
