@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { SUPPORTED_LANGUAGES } from '@/i18n/languages';
 import { renderPrepaint, splitByLanguage } from '@/lib/prepaint/render';
-import { fillSlots } from '@/lib/prepaint/runtime';
+import { fillSlots } from '@/lib/prepaint/markup';
 
 describe('one markup for every language', () => {
   it('fills each language back into exactly its own markup', () => {

@@ -7,7 +7,7 @@ import { LoginForm } from '@/components/auth/LoginForm';
 import { DEFAULT_THEME_VARIANT, type ColorScheme } from '@/constants/themePalettes';
 import { applyCatalogLanguage, i18n } from '@/i18n/i18n';
 import { SUPPORTED_LANGUAGES, type LanguageCode } from '@/i18n/languages';
-import type { PrepaintData } from '@/lib/prepaint/runtime';
+import type { PrepaintData } from '@/lib/prepaint/markup';
 import { PREPAINT_SLOT, type PrepaintScreen } from '@/lib/prepaint/shared';
 import { buildTheme, paletteVariables } from '@/lib/theme';
 

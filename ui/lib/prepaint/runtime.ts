@@ -1,34 +1,11 @@
-import type { ColorScheme } from '@/constants/themePalettes';
-import type { LanguageCode } from '@/i18n/languages';
 import { choosePrepaint } from '@/lib/prepaint/choose';
+import { fillSlots, type PrepaintData } from '@/lib/prepaint/markup';
 import {
   PREPAINT_DATA_ID,
   PREPAINT_ELEMENT_ID,
-  PREPAINT_SLOT,
   PREPAINT_THEME_ID,
   SUBMITTED_ATTRIBUTE,
-  type PrepaintScreen,
 } from '@/lib/prepaint/shared';
-
-/** What the build writes into the page shell: each early screen in each language, and the theme. */
-export interface PrepaintData {
-  /** The theme's CSS variables in each scheme. */
-  styles: Record<ColorScheme, string>;
-  screens: Record<PrepaintScreen, { template: string; texts: Record<LanguageCode, string[]> }>;
-}
-
-/** A screen's markup in one language; null if that language was not drawn. */
-export function fillSlots(
-  screen: PrepaintData['screens'][PrepaintScreen],
-  language: LanguageCode,
-): string | null {
-  const texts = screen.texts[language];
-  if (!texts) return null;
-  return screen.template.replace(
-    new RegExp(`${PREPAINT_SLOT}(\\d+)${PREPAINT_SLOT}`, 'g'),
-    (_, slot: string) => texts[Number(slot)] ?? '',
-  );
-}
 
 function read(key: string): string | null {
   try {

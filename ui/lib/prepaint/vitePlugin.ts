@@ -1,6 +1,6 @@
 import path from 'node:path';
 import { build, createServer, type Plugin } from 'vite';
-import type { PrepaintData } from './runtime.ts';
+import type { PrepaintData } from './markup.ts';
 import { PREPAINT_DATA_ID } from './shared.ts';
 
 // Build-time only: never imported by the application.
