@@ -12,12 +12,17 @@ function inScript(value: unknown): string {
   return JSON.stringify(value).replace(/</g, '\\u003c');
 }
 
+/** A Vite of its own for the UI's sources, apart from the build that asked for it. */
+const standalone = (root: string) => ({
+  configFile: false as const,
+  root,
+  logLevel: 'error' as const,
+  resolve: { alias: { '@': root } },
+});
+
 async function renderScreens(root: string): Promise<PrepaintData> {
   const server = await createServer({
-    configFile: false,
-    root,
-    logLevel: 'error',
-    resolve: { alias: { '@': root } },
+    ...standalone(root),
     server: { middlewareMode: true, hmr: false, watch: null },
     appType: 'custom',
     optimizeDeps: { noDiscovery: true, include: [] },
@@ -34,10 +39,7 @@ async function renderScreens(root: string): Promise<PrepaintData> {
 
 async function bundleRuntime(root: string): Promise<string> {
   const result = await build({
-    configFile: false,
-    root,
-    logLevel: 'error',
-    resolve: { alias: { '@': root } },
+    ...standalone(root),
     build: {
       write: false,
       minify: true,
