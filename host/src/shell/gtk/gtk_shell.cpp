@@ -1,12 +1,15 @@
 #include <gtk/gtk.h>
+#include <spdlog/spdlog.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/gtk_dialogs.hpp"
+#include "shell/gtk/rendering.hpp"
 #include "shell/window_shell.hpp"
 
 namespace dojova::shell {
@@ -16,6 +19,21 @@ using gtk::GCharPtr;
 using gtk::GObjectPtr;
 
 constexpr const char* kMessageChannel = "dojova";
+
+// Without a GPU, the toolkit's default draws through OpenGL emulated on the CPU, which made the
+// first screen take twice as long as plain software drawing on such machines.
+gtk::Rendering rendering_for_this_machine() {
+  std::optional<gtk::Rendering> wanted;
+  if (const char* text = std::getenv("DOJOVA_RENDERING"); text && *text) {
+    wanted = gtk::parse_rendering(text);
+    if (!wanted) spdlog::warn("DOJOVA_RENDERING: neither \"gpu\" nor \"software\"; ignored");
+  }
+  const auto rendering = gtk::choose_rendering(wanted, gtk::gpu_render_node_available("/dev/dri"));
+  if (rendering == gtk::Rendering::Software) {
+    spdlog::info("rendering: in software ({})", wanted ? "DOJOVA_RENDERING" : "no GPU render node");
+  }
+  return rendering;
+}
 
 class GtkShell final : public WindowShell {
  public:
@@ -78,6 +96,10 @@ class GtkShell final : public WindowShell {
     g_signal_connect(view_widget, "decide-policy", G_CALLBACK(&GtkShell::on_decide_policy), this);
     auto* settings = webkit_web_view_get_settings(view_);
     webkit_settings_set_enable_javascript(settings, config.scripting ? TRUE : FALSE);
+    if (rendering_for_this_machine() == gtk::Rendering::Software) {
+      webkit_settings_set_hardware_acceleration_policy(settings,
+                                                       WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
 
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window_), config.title.c_str());
