@@ -20,7 +20,7 @@ startCrashReporting();
 connectAcademyRecords(queryClient);
 void loadFonts();
 void preloadFirstScreen(router);
-dismissPrepaintAwayFrom(router, window.location.pathname.replace(/\/+$/, ''));
+dismissPrepaintAwayFrom(router);
 
 const container = document.getElementById('root');
 if (!container) throw new Error('The page shell has no #root element');

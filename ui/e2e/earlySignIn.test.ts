@@ -7,8 +7,9 @@ import { verifiedStudent } from './support/accounts';
 import { launchBrowser } from './support/browser';
 import { startService, type TestService } from './support/service';
 
-// The page shell draws the sign-in screen before the application's script has arrived. These
-// journeys hold that script back, act on the early screen, then let the application take over.
+// The page shell draws the sign-in screen, or the onboarding's first step on a first visit, before
+// the application's script has arrived. These journeys hold that script back, act on the early
+// screen, then let the application take over.
 
 const password = 'Str0ng!pass';
 
@@ -31,8 +32,12 @@ interface HeldVisit {
   release(): void;
 }
 
-/** Opens the sign-in screen with the application's entry script held back. */
-async function visitHeld(options: Parameters<Browser['newContext']>[0]): Promise<HeldVisit> {
+/** Opens an address with the application's entry script held back, once the early screen shows. */
+async function visitHeld(
+  options: Parameters<Browser['newContext']>[0],
+  at = '/login',
+  shown = '#prepaint form',
+): Promise<HeldVisit> {
   const context = await browser.newContext(options);
   let release!: () => void;
   const held = new Promise<void>((resolve) => (release = resolve));
@@ -41,8 +46,8 @@ async function visitHeld(options: Parameters<Browser['newContext']>[0]): Promise
     await route.continue();
   });
   const page = await context.newPage();
-  await page.goto(service.baseUrl + '/login', { waitUntil: 'commit' });
-  await page.locator('#prepaint form').waitFor();
+  await page.goto(service.baseUrl + at, { waitUntil: 'commit' });
+  await page.locator(shown).waitFor();
   return { context, page, release };
 }
 
@@ -61,24 +66,32 @@ function sameImage(name: string, early: Buffer, drawn: Buffer): boolean {
   return false;
 }
 
+const SCREENS = [
+  ['a wide window, light, in English', { locale: 'en-US', viewport: { width: 1280, height: 800 } }],
+  ['a phone, in French', { locale: 'fr-FR', viewport: { width: 390, height: 844 } }],
+  [
+    'a wide window, dark, in German',
+    { locale: 'de-DE', colorScheme: 'dark' as const, viewport: { width: 1280, height: 800 } },
+  ],
+] as const;
+
+/** Screenshots the early screen, lets the application in, and screenshots its screen. */
+async function bothScreens(visit: HeldVisit, takenOver: (page: Page) => Promise<unknown>) {
+  const { page, release } = visit;
+  await page.evaluate(() => document.fonts.ready);
+  const early = await page.screenshot({ animations: 'disabled' });
+  release();
+  await takenOver(page);
+  await page.evaluate(() => document.fonts.ready);
+  return { early, drawn: await page.screenshot({ animations: 'disabled' }) };
+}
+
 describe('the sign-in screen drawn before the application', () => {
-  it.each([
-    ['a wide window, light, in English', { locale: 'en-US', viewport: { width: 1280, height: 800 } }],
-    ['a phone, in French', { locale: 'fr-FR', viewport: { width: 390, height: 844 } }],
-    [
-      'a wide window, dark, in German',
-      { locale: 'de-DE', colorScheme: 'dark' as const, viewport: { width: 1280, height: 800 } },
-    ],
-  ])('on %s, is the application’s screen to the pixel', async (name, options) => {
-    const { context, page, release } = await visitHeld(options);
-    await page.evaluate(() => document.fonts.ready);
-    const early = await page.screenshot({ animations: 'disabled' });
-    release();
-    await takenOver(page);
-    await page.evaluate(() => document.fonts.ready);
-    const drawn = await page.screenshot({ animations: 'disabled' });
+  it.each(SCREENS)('on %s, is the application’s screen to the pixel', async (name, options) => {
+    const visit = await visitHeld(options);
+    const { early, drawn } = await bothScreens(visit, takenOver);
     expect(sameImage(name, early, drawn)).toBe(true);
-    await context.close();
+    await visit.context.close();
   });
 
   it.each([
@@ -130,6 +143,54 @@ describe('the sign-in screen drawn before the application', () => {
     expect(page.url()).toBe(service.baseUrl + '/login');
     release();
     await page.getByTestId('home-screen').waitFor({ timeout: 20_000 });
+    await context.close();
+  });
+});
+
+describe('the onboarding’s first step drawn before the application, on a first visit', () => {
+  const choiceShown = '#prepaint [data-prepaint-action=create]';
+  const choiceTakenOver = (page: Page) =>
+    page.waitForFunction(
+      () =>
+        !document.getElementById('prepaint') && document.querySelector('#root [data-prepaint-action=create]'),
+    );
+
+  it.each(SCREENS)('on %s, is the application’s screen to the pixel', async (name, options) => {
+    const visit = await visitHeld(options, '/', choiceShown);
+    const { early, drawn } = await bothScreens(visit, choiceTakenOver);
+    expect(sameImage(`onboarding ${name}`, early, drawn)).toBe(true);
+    expect(new URL(visit.page.url()).pathname).toBe('/onboarding-signup');
+    await visit.context.close();
+  });
+
+  it('keeps the focus on the choice that had it', async () => {
+    const { context, page, release } = await visitHeld({ locale: 'en-US' }, '/', choiceShown);
+    await page.getByRole('button', { name: /Join an academy/ }).focus();
+    release();
+    await choiceTakenOver(page);
+    await expect(
+      page.evaluate(() => document.activeElement?.getAttribute('data-prepaint-action')),
+    ).resolves.toBe('join');
+    expect(new URL(page.url()).pathname).toBe('/onboarding-signup');
+    await context.close();
+  });
+
+  it.each([
+    ['Create an academy', 'button', (page: Page) => page.getByText('Welcome to Dojova').waitFor()],
+    ['Join an academy', 'button', (page: Page) => page.waitForURL((url) => url.pathname === '/signup')],
+    ['Log in', 'link', (page: Page) => page.waitForURL((url) => url.pathname === '/login')],
+  ] as const)('carries out “%s” clicked before the application had loaded', async (name, role, reached) => {
+    const { context, page, release } = await visitHeld({ locale: 'en-US' }, '/', choiceShown);
+    const errors: string[] = [];
+    page.on('pageerror', (error) => errors.push(error.message));
+    await page.getByRole(role, { name: new RegExp(name) }).click();
+    await page.locator('#prepaint[data-chosen]').waitFor();
+    // Held, not followed: the page did not leave for another document.
+    expect(new URL(page.url()).pathname).toBe('/');
+    release();
+    await reached(page);
+    await expect(page.locator('#prepaint').count()).resolves.toBe(0);
+    expect(errors).toEqual([]);
     await context.close();
   });
 });

@@ -1,4 +1,4 @@
-import { isSignInScreen, signInPath } from '@/components/navigation/signInPath';
+import { firstScreenPath } from '@/components/navigation/signInPath';
 import type { router as appRouter } from '@/lib/router';
 import { useOnboardingStore } from '@/stores/onboardingStore';
 import { useProfileStore } from '@/stores/profileStore';
@@ -15,14 +15,6 @@ function hydrated(store: PersistedStore): Promise<void> {
       resolve();
     });
   });
-}
-
-/**
- * The address the first screen will be drawn at: the one asked for, or the sign-in screens for a
- * visitor asking for a screen of the application (the rule of the application group's guard).
- */
-export function firstScreenPath(pathname: string, signedIn: boolean, hasEverLoggedIn: boolean): string {
-  return signedIn || isSignInScreen(pathname) ? pathname : signInPath(hasEverLoggedIn);
 }
 
 /**

@@ -9,6 +9,9 @@ export interface OnboardingState {
   setHasEverLoggedIn(value: boolean): void;
 }
 
+/** Where the store keeps its state on the device (the page shell reads it too). */
+export const ONBOARDING_STORAGE_KEY = 'kora-onboarding-storage';
+
 export const useOnboardingStore = create<OnboardingState>()(
   persist(
     (set) => ({
@@ -17,7 +20,7 @@ export const useOnboardingStore = create<OnboardingState>()(
       setHasEverLoggedIn: (hasEverLoggedIn) => set({ hasEverLoggedIn }),
     }),
     {
-      name: 'kora-onboarding-storage',
+      name: ONBOARDING_STORAGE_KEY,
       storage: persistedStorage<Pick<OnboardingState, 'hasEverLoggedIn'>>(),
       partialize: (state) => ({ hasEverLoggedIn: state.hasEverLoggedIn }),
       onRehydrateStorage: () => () => useOnboardingStore.setState({ isHydrated: true }),

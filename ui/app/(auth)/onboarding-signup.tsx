@@ -1,29 +1,19 @@
-import {
-  Anchor,
-  Button,
-  Card,
-  Group,
-  Progress,
-  SimpleGrid,
-  Stack,
-  Text,
-  TextInput,
-  Title,
-  UnstyledButton,
-} from '@mantine/core';
+import { Button, Group, SimpleGrid, Stack, Text, TextInput, Title } from '@mantine/core';
 import { createFileRoute, Link, useNavigate } from '@tanstack/react-router';
-import { useEffect, useRef, useState, type FormEvent } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { DraftAcademyForm } from '@/components/academies/DraftAcademyForm';
-import { AuthSplitFrame } from '@/components/auth/AuthSplitFrame';
 import { FormBanner } from '@/components/auth/FormBanner';
 import { NewPasswordField } from '@/components/auth/NewPasswordField';
+import { OnboardingChoice, OnboardingFrame } from '@/components/auth/OnboardingChoice';
 import { BirthdayField } from '@/components/forms/BirthdayField';
 import { Icon } from '@/components/Icon';
 import { useSubmitDraftAcademy } from '@/hooks/academies/useSubmitDraftAcademy';
 import { enterApplication } from '@/hooks/auth/session';
 import { useAuth } from '@/hooks/auth/useAuth';
 import { analytics } from '@/lib/analytics';
+import { dismissPrepaint, prepaintChosen, takeOverPrepaintedChoice } from '@/lib/prepaint/takeover';
+import type { PrepaintAction } from '@/lib/prepaint/shared';
 import { accountFieldErrors } from '@/utils/passwordRules';
 
 const STEPS = ['choice', 'welcome', 'account', 'academy', 'success'] as const;
@@ -34,49 +24,6 @@ export const Route = createFileRoute('/(auth)/onboarding-signup')({
     search.step === 'owner' ? { step: 'owner' } : {},
   component: OnboardingSignupScreen,
 });
-
-function ChoiceStep({ onCreate }: { onCreate(): void }) {
-  const { t } = useTranslation(['onboarding', 'auth']);
-  const navigate = useNavigate();
-  const choice = (icon: string, title: string, description: string, onClick: () => void) => (
-    <UnstyledButton onClick={onClick}>
-      <Card withBorder padding="lg" h="100%">
-        <Stack gap="xs">
-          <Icon name={icon} size={32} />
-          <Text fw={600}>{title}</Text>
-          <Text size="sm" c="dimmed">
-            {description}
-          </Text>
-        </Stack>
-      </Card>
-    </UnstyledButton>
-  );
-  return (
-    <Stack gap="lg">
-      <Title order={2}>{t('choice.title')}</Title>
-      <SimpleGrid cols={{ base: 1, sm: 2 }}>
-        {choice(
-          'add_business',
-          t('choice.createAcademy.title'),
-          t('choice.createAcademy.description'),
-          onCreate,
-        )}
-        {choice(
-          'group_add',
-          t('choice.joinAcademy.title'),
-          t('choice.joinAcademy.description'),
-          () => void navigate({ to: '/signup' }),
-        )}
-      </SimpleGrid>
-      <Text size="sm" ta="center">
-        {t('auth:signup.alreadyHaveAccount')}{' '}
-        <Anchor component={Link} to="/login">
-          {t('auth:signup.loginLink')}
-        </Anchor>
-      </Text>
-    </Stack>
-  );
-}
 
 function WelcomeStep({ onNext, onBack }: { onNext(): void; onBack(): void }) {
   const { t } = useTranslation('onboarding');
@@ -249,6 +196,7 @@ function SuccessStep({ academyCreated }: { academyCreated: boolean }) {
 
 function OnboardingSignupScreen() {
   const search = Route.useSearch();
+  const navigate = useNavigate();
   const [step, setStep] = useState<Step>(search.step === 'owner' ? 1 : 0);
   const [academyCreated, setAcademyCreated] = useState(false);
   const stepRef = useRef<Step>(step);
@@ -265,34 +213,54 @@ function OnboardingSignupScreen() {
     [],
   );
 
+  const choose = (action: PrepaintAction) => {
+    if (action === 'create') {
+      analytics.track('onboarding_step_completed', { step: 0 });
+      setStep(1);
+    } else {
+      void navigate({ to: action === 'join' ? '/signup' : '/login' });
+    }
+  };
+
+  // The first step the page shell drew goes in the same frame as this one is drawn, the focus
+  // where it was; a choice clicked on it is carried out once the screen is here.
+  const [early] = useState(takeOverPrepaintedChoice);
+  const heldChoice = useRef<PrepaintAction | null>(null);
+  useLayoutEffect(() => {
+    heldChoice.current ??= early && (early.chosen ?? prepaintChosen());
+    dismissPrepaint();
+  }, [early]);
+  const carriedOut = useRef(false);
+  useEffect(() => {
+    if (!heldChoice.current || carriedOut.current) return;
+    carriedOut.current = true;
+    choose(heldChoice.current);
+    // Once, as clicked: later clicks are the screen's own.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+
   const progress = step === 2 ? 33 : step === 3 ? 66 : step === 4 ? 100 : null;
   return (
-    <AuthSplitFrame>
-      <Stack gap="lg">
-        {progress !== null && <Progress value={progress} size="sm" aria-hidden="true" />}
-        <div key={step}>
-          {step === 0 && (
-            <ChoiceStep
-              onCreate={() => {
-                analytics.track('onboarding_step_completed', { step: 0 });
-                setStep(1);
-              }}
-            />
-          )}
-          {step === 1 && <WelcomeStep onNext={() => setStep(2)} onBack={() => setStep(0)} />}
-          {step === 2 && <AccountStep onDone={() => setStep(3)} />}
-          {step === 3 && (
-            <AcademyStep
-              onCreated={() => {
-                setAcademyCreated(true);
-                setStep(4);
-              }}
-              onSkip={() => setStep(4)}
-            />
-          )}
-          {step === 4 && <SuccessStep academyCreated={academyCreated} />}
-        </div>
-      </Stack>
-    </AuthSplitFrame>
+    <OnboardingFrame progress={progress} step={step}>
+      {step === 0 && (
+        <OnboardingChoice
+          onChoose={choose}
+          renderLoginLink={(props) => <Link {...props} to="/login" />}
+          focused={early?.focus}
+        />
+      )}
+      {step === 1 && <WelcomeStep onNext={() => setStep(2)} onBack={() => setStep(0)} />}
+      {step === 2 && <AccountStep onDone={() => setStep(3)} />}
+      {step === 3 && (
+        <AcademyStep
+          onCreated={() => {
+            setAcademyCreated(true);
+            setStep(4);
+          }}
+          onSkip={() => setStep(4)}
+        />
+      )}
+      {step === 4 && <SuccessStep academyCreated={academyCreated} />}
+    </OnboardingFrame>
   );
 }

@@ -33,3 +33,11 @@ export const SIGN_IN_SCREENS = [
 export function isSignInScreen(pathname: string): boolean {
   return SIGN_IN_SCREENS.includes(pathname.replace(/\/+$/, '') || '/');
 }
+
+/**
+ * The address the first screen will be drawn at: the one asked for, or the sign-in screens for a
+ * visitor asking for a screen of the application (the rule of the application group's guard).
+ */
+export function firstScreenPath(pathname: string, signedIn: boolean, hasEverLoggedIn: boolean): string {
+  return signedIn || isSignInScreen(pathname) ? pathname : signInPath(hasEverLoggedIn);
+}

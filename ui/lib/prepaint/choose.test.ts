@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   STORED_LANGUAGE_KEY,
+  STORED_ONBOARDING_KEY,
   STORED_PROFILE_KEY,
   STORED_THEME_MODE_KEY,
   STORED_THEME_VARIANT_KEY,
@@ -8,15 +9,19 @@ import {
   type PrepaintEnvironment,
 } from '@/lib/prepaint/choose';
 import { LANGUAGE_STORAGE_KEY, resolveLanguagePreference } from '@/stores/languageStore';
+import { ONBOARDING_STORAGE_KEY } from '@/stores/onboardingStore';
 import { PROFILE_STORAGE_KEY } from '@/stores/profileStore';
 import { THEME_MODE_KEY, THEME_VARIANT_KEY } from '@/stores/themeStore';
 
 const stored = (state: unknown) => JSON.stringify({ state, version: 0 });
 
-function environment(overrides: Partial<PrepaintEnvironment> & { stored?: Record<string, string> } = {}) {
+function environment(
+  overrides: Partial<PrepaintEnvironment> & { stored?: Record<string, string> } = {},
+): PrepaintEnvironment {
   const { stored: items = {}, ...rest } = overrides;
   return {
     pathname: '/login',
+    search: '',
     read: (key: string) => items[key] ?? null,
     locales: ['en-US'],
     prefersDark: false,
@@ -28,24 +33,44 @@ describe('the early screen the page shell draws', () => {
   it('reads the keys the stores write', () => {
     expect([
       STORED_PROFILE_KEY,
+      STORED_ONBOARDING_KEY,
       STORED_LANGUAGE_KEY,
       STORED_THEME_MODE_KEY,
       STORED_THEME_VARIANT_KEY,
-    ]).toEqual([PROFILE_STORAGE_KEY, LANGUAGE_STORAGE_KEY, THEME_MODE_KEY, THEME_VARIANT_KEY]);
+    ]).toEqual([
+      PROFILE_STORAGE_KEY,
+      ONBOARDING_STORAGE_KEY,
+      LANGUAGE_STORAGE_KEY,
+      THEME_MODE_KEY,
+      THEME_VARIANT_KEY,
+    ]);
   });
 
+  const signedInBefore = { [STORED_ONBOARDING_KEY]: stored({ hasEverLoggedIn: true }) };
   it.each([
-    ['/login', 'login'],
-    ['/login/', 'login'],
-    ['/', null],
-    ['/signup', null],
-    ['/login/extra', null],
-  ])('at %s: %s', (pathname, screen) => {
-    expect(choosePrepaint(environment({ pathname }))?.screen ?? null).toBe(screen);
+    { pathname: '/login', search: '', items: {}, screen: 'login', path: '/login' },
+    { pathname: '/login/', search: '', items: {}, screen: 'login', path: '/login' },
+    { pathname: '/', search: '', items: {}, screen: 'onboarding', path: '/onboarding-signup' },
+    { pathname: '/', search: '', items: signedInBefore, screen: 'login', path: '/login' },
+    { pathname: '/profile', search: '', items: signedInBefore, screen: 'login', path: '/login' },
+    {
+      pathname: '/onboarding-signup',
+      search: '',
+      items: signedInBefore,
+      screen: 'onboarding',
+      path: '/onboarding-signup',
+    },
+    { pathname: '/onboarding-signup', search: '?step=owner', items: {}, screen: null, path: null },
+    { pathname: '/signup', search: '', items: {}, screen: null, path: null },
+    { pathname: '/forgot-password', search: '', items: signedInBefore, screen: null, path: null },
+  ])('at $pathname$search: $screen drawn for $path', ({ pathname, search, items, screen, path }) => {
+    const choice = choosePrepaint(environment({ pathname, search, stored: items }));
+    expect([choice?.screen ?? null, choice?.path ?? null]).toEqual([screen, path]);
   });
 
   it.each([
     ['someone signed in (he is sent on)', { [STORED_PROFILE_KEY]: stored({ user: { id: 4 } }) }, false],
+    ['an unreadable onboarding state (a first start)', { [STORED_ONBOARDING_KEY]: '[' }, true],
     ['a visitor signed out', { [STORED_PROFILE_KEY]: stored({ user: null }) }, true],
     ['an unreadable profile', { [STORED_PROFILE_KEY]: '{not json' }, true],
     ['a colour variant of his own', { [STORED_THEME_VARIANT_KEY]: 'purple' }, false],

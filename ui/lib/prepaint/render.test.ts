@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { SUPPORTED_LANGUAGES } from '@/i18n/languages';
 import { renderPrepaint, splitByLanguage } from '@/lib/prepaint/render';
 import { fillSlots } from '@/lib/prepaint/markup';
+import { ACTION_ATTRIBUTE } from '@/lib/prepaint/shared';
 
 describe('one markup for every language', () => {
   it('fills each language back into exactly its own markup', () => {
@@ -25,7 +26,7 @@ describe('one markup for every language', () => {
 });
 
 describe('the early screens as built', () => {
-  it('draws the sign-in form in every language, in the theme of each scheme', async () => {
+  it('draws the sign-in form and the onboarding choice in every language, in the theme of each scheme', async () => {
     const data = await renderPrepaint();
     for (const language of SUPPORTED_LANGUAGES) {
       const markup = fillSlots(data.screens.login, language)!;
@@ -33,6 +34,20 @@ describe('the early screens as built', () => {
       expect(page.querySelector('form input[name=email][type=email]'), language).not.toBeNull();
       expect(page.querySelector('form input[name=password][type=password]'), language).not.toBeNull();
       expect(page.querySelector('form button[type=submit]')?.textContent, language).toBeTruthy();
+      const choice = new DOMParser().parseFromString(
+        fillSlots(data.screens.onboarding, language)!,
+        'text/html',
+      );
+      const actions = [...choice.querySelectorAll(`[${ACTION_ATTRIBUTE}]`)].map((element) => [
+        element.tagName,
+        element.getAttribute(ACTION_ATTRIBUTE),
+        Boolean(element.textContent?.trim()),
+      ]);
+      expect(actions, language).toEqual([
+        ['BUTTON', 'create', true],
+        ['BUTTON', 'join', true],
+        ['A', 'login', true],
+      ]);
     }
     const titles = new Set(
       SUPPORTED_LANGUAGES.map(

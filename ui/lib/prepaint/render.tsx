@@ -4,6 +4,7 @@ import { renderToStaticMarkup } from 'react-dom/server';
 import { I18nextProvider } from 'react-i18next';
 import { AuthSplitFrame } from '@/components/auth/AuthSplitFrame';
 import { LoginForm } from '@/components/auth/LoginForm';
+import { OnboardingChoice, OnboardingFrame } from '@/components/auth/OnboardingChoice';
 import { DEFAULT_THEME_VARIANT, type ColorScheme } from '@/constants/themePalettes';
 import { applyCatalogLanguage, i18n } from '@/i18n/i18n';
 import { SUPPORTED_LANGUAGES, type LanguageCode } from '@/i18n/languages';
@@ -47,6 +48,11 @@ const SCREENS: Record<PrepaintScreen, () => ReactNode> = {
         onSubmit={nothing}
       />
     </AuthSplitFrame>
+  ),
+  onboarding: () => (
+    <OnboardingFrame progress={null} step={0}>
+      <OnboardingChoice onChoose={nothing} renderLoginLink={(props) => <a {...props} href="/login" />} />
+    </OnboardingFrame>
   ),
 };
 

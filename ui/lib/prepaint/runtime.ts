@@ -1,6 +1,9 @@
 import { choosePrepaint } from '@/lib/prepaint/choose';
 import { fillSlots, type PrepaintData } from '@/lib/prepaint/markup';
 import {
+  ACTION_ATTRIBUTE,
+  CHOSEN_ATTRIBUTE,
+  PATH_ATTRIBUTE,
   PREPAINT_DATA_ID,
   PREPAINT_ELEMENT_ID,
   PREPAINT_THEME_ID,
@@ -18,13 +21,15 @@ function read(key: string): string | null {
 /**
  * Runs in the page shell, before the application's script has even been fetched: builds the
  * early screen the address asks for, if any, to put in place of the word mark. Its form takes
- * input at once; a submission waits for the application, which takes over what was typed.
+ * input at once; a submission, or a click on one of its choices, waits for the application, which
+ * takes over what was typed and carries out what was asked.
  */
 function buildEarlyScreen(): HTMLElement | null {
   const data = document.getElementById(PREPAINT_DATA_ID)?.textContent;
   if (!data) return null;
   const choice = choosePrepaint({
     pathname: location.pathname,
+    search: location.search,
     read,
     locales: navigator.languages?.length ? navigator.languages : [navigator.language],
     prefersDark: matchMedia('(prefers-color-scheme: dark)').matches,
@@ -45,10 +50,17 @@ function buildEarlyScreen(): HTMLElement | null {
   document.head.append(theme);
   const early = document.createElement('div');
   early.id = PREPAINT_ELEMENT_ID;
+  early.setAttribute(PATH_ATTRIBUTE, choice.path);
   early.innerHTML = markup;
   early.querySelector('form')?.addEventListener('submit', (event) => {
     event.preventDefault();
     (event.currentTarget as HTMLFormElement).setAttribute(SUBMITTED_ATTRIBUTE, '');
+  });
+  early.addEventListener('click', (event) => {
+    const action = (event.target as Element).closest(`[${ACTION_ATTRIBUTE}]`);
+    if (!action) return;
+    event.preventDefault();
+    early.setAttribute(CHOSEN_ATTRIBUTE, action.getAttribute(ACTION_ATTRIBUTE)!);
   });
   return early;
 }

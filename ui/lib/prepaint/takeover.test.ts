@@ -1,9 +1,18 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { PREPAINT_ELEMENT_ID, PREPAINT_THEME_ID, SUBMITTED_ATTRIBUTE } from '@/lib/prepaint/shared';
+import {
+  ACTION_ATTRIBUTE,
+  CHOSEN_ATTRIBUTE,
+  PATH_ATTRIBUTE,
+  PREPAINT_ELEMENT_ID,
+  PREPAINT_THEME_ID,
+  SUBMITTED_ATTRIBUTE,
+} from '@/lib/prepaint/shared';
 import {
   dismissPrepaint,
   dismissPrepaintAwayFrom,
+  prepaintChosen,
   prepaintSubmitted,
+  takeOverPrepaintedChoice,
   takeOverPrepaintedSignIn,
 } from '@/lib/prepaint/takeover';
 
@@ -13,6 +22,7 @@ function drawEarlyForm(): { email: HTMLInputElement; password: HTMLInputElement;
   document.head.append(theme);
   const early = document.createElement('div');
   early.id = PREPAINT_ELEMENT_ID;
+  early.setAttribute(PATH_ATTRIBUTE, '/login');
   early.innerHTML =
     '<form><input name="email" type="email"><input name="password" type="password"><button>Go</button></form>';
   document.body.append(early);
@@ -20,6 +30,19 @@ function drawEarlyForm(): { email: HTMLInputElement; password: HTMLInputElement;
     form: early.querySelector('form')!,
     email: early.querySelector('input[name=email]')!,
     password: early.querySelector('input[name=password]')!,
+  };
+}
+
+function drawEarlyChoice(): { root: HTMLElement; create: HTMLElement; join: HTMLElement } {
+  const early = document.createElement('div');
+  early.id = PREPAINT_ELEMENT_ID;
+  early.setAttribute(PATH_ATTRIBUTE, '/onboarding-signup');
+  early.innerHTML = `<button ${ACTION_ATTRIBUTE}="create">Create</button><button ${ACTION_ATTRIBUTE}="join">Join</button><a ${ACTION_ATTRIBUTE}="login" href="/login">Sign in</a>`;
+  document.body.append(early);
+  return {
+    root: early,
+    create: early.querySelector(`[${ACTION_ATTRIBUTE}="create"]`)!,
+    join: early.querySelector(`[${ACTION_ATTRIBUTE}="join"]`)!,
   };
 }
 
@@ -79,7 +102,48 @@ describe('taking over the early sign-in form', () => {
   });
 });
 
+describe('taking over the early onboarding choice', () => {
+  it('carries the choice clicked and the one focused, read once, until it goes', () => {
+    const { root, join } = drawEarlyChoice();
+    join.focus();
+    root.setAttribute(CHOSEN_ATTRIBUTE, 'join');
+    const taken = takeOverPrepaintedChoice();
+    expect(taken).toEqual({ chosen: 'join', focus: 'join' });
+    expect(takeOverPrepaintedChoice()).toBe(taken);
+    dismissPrepaint();
+    expect(takeOverPrepaintedChoice()).toBeNull();
+  });
+
+  it('sees a click made after it was read, and ignores an unknown action', () => {
+    const { root } = drawEarlyChoice();
+    expect(takeOverPrepaintedChoice()).toEqual({ chosen: null, focus: null });
+    root.setAttribute(CHOSEN_ATTRIBUTE, 'create');
+    expect(prepaintChosen()).toBe('create');
+    root.setAttribute(CHOSEN_ATTRIBUTE, 'delete-everything');
+    expect(prepaintChosen()).toBeNull();
+  });
+
+  it('gives nothing to the wrong screen: no choice on the sign-in form, no form on the choice', () => {
+    drawEarlyForm();
+    expect(takeOverPrepaintedChoice()).toBeNull();
+    dismissPrepaint();
+    document.body.innerHTML = '';
+    drawEarlyChoice();
+    expect(takeOverPrepaintedSignIn()).toBeNull();
+  });
+});
+
 describe('the early screen away from its address', () => {
+  it('answers the address the application draws it at, not the one asked for', () => {
+    drawEarlyChoice();
+    const router = fakeRouter();
+    dismissPrepaintAwayFrom(router);
+    router.resolve('/onboarding-signup');
+    expect(document.getElementById(PREPAINT_ELEMENT_ID)).not.toBeNull();
+    router.resolve('/login');
+    expect(document.getElementById(PREPAINT_ELEMENT_ID)).toBeNull();
+  });
+
   function fakeRouter() {
     const listeners = new Set<(event: { toLocation: { pathname: string } }) => void>();
     return {
@@ -96,7 +160,7 @@ describe('the early screen away from its address', () => {
   it('stays while the router settles on its address and goes once it settles elsewhere', () => {
     drawEarlyForm();
     const router = fakeRouter();
-    dismissPrepaintAwayFrom(router, '/login');
+    dismissPrepaintAwayFrom(router);
     router.resolve('/login/');
     expect(document.getElementById(PREPAINT_ELEMENT_ID)).not.toBeNull();
     router.resolve('/');
@@ -106,7 +170,7 @@ describe('the early screen away from its address', () => {
 
   it('does not listen when nothing was drawn', () => {
     const router = fakeRouter();
-    dismissPrepaintAwayFrom(router, '/login');
+    dismissPrepaintAwayFrom(router);
     expect(router.subscribe).not.toHaveBeenCalled();
   });
 });

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { firstScreenPath } from '@/lib/firstScreen';
+import { firstScreenPath } from '@/components/navigation/signInPath';
 
-describe('the first screen whose code loads early', () => {
+describe('the first screen drawn', () => {
   it.each([
     { asked: '/', signedIn: true, everLoggedIn: true, drawn: '/' },
     { asked: '/', signedIn: false, everLoggedIn: false, drawn: '/onboarding-signup' },
