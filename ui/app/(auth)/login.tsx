@@ -1,17 +1,13 @@
 import { createFileRoute, Link } from '@tanstack/react-router';
-import { useEffect, useLayoutEffect, useRef, useState, type FormEvent } from 'react';
+import { useRef, useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { AuthSplitFrame } from '@/components/auth/AuthSplitFrame';
 import { LoginForm, type LoginErrors, type LoginLinkRenderer } from '@/components/auth/LoginForm';
 import { loginErrorType } from '@/hooks/auth/sessionErrors';
 import { useAuth } from '@/hooks/auth/useAuth';
 import { analytics } from '@/lib/analytics';
-import {
-  dismissPrepaint,
-  prepaintSubmitted,
-  takeOverPrepaintedSignIn,
-  type PrepaintedSignIn,
-} from '@/lib/prepaint/takeover';
+import { prepaintSubmitted, takeOverPrepaintedSignIn, type PrepaintedSignIn } from '@/lib/prepaint/takeover';
+import { useTakeOver } from '@/lib/prepaint/useTakeOver';
 import { isValidEmail } from '@/utils/passwordRules';
 
 export const Route = createFileRoute('/(auth)/login')({
@@ -57,29 +53,20 @@ function LoginScreen() {
   };
 
   // The early form goes in the same frame as this one is drawn, with the caret where it was. Its
-  // fields stopped taking input when they were read; a submission may still have come since.
-  const heldSubmission = useRef(false);
-  useLayoutEffect(() => {
-    heldSubmission.current ||= early !== null && (early.submitted || prepaintSubmitted());
-    if (early?.focus) {
+  // fields stopped taking input when they were read; a submission may still have come since, and
+  // is carried out now that the session code is here.
+  useTakeOver(
+    () => (early !== null && (early.submitted || prepaintSubmitted()) ? true : null),
+    () => void attempt(),
+    () => {
+      if (!early?.focus) return;
       const input = (early.focus.field === 'email' ? emailRef : passwordRef).current;
       input?.focus();
       // E-mail fields have no selection to set (the browser throws).
       if (input && early.focus.selection && input.selectionStart !== null)
         input.setSelectionRange(...early.focus.selection);
-    }
-    dismissPrepaint();
-  }, [early]);
-
-  // A submission made on the early form is carried out now that the session code is here.
-  const submitted = useRef(false);
-  useEffect(() => {
-    if (!heldSubmission.current || submitted.current) return;
-    submitted.current = true;
-    void attempt();
-    // Once, with what was typed: later edits are ordinary submissions.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [early]);
+    },
+  );
 
   return (
     <AuthSplitFrame formWidth={480}>

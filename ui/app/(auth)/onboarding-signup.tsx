@@ -1,6 +1,6 @@
 import { Button, Group, SimpleGrid, Stack, Text, TextInput, Title } from '@mantine/core';
 import { createFileRoute, Link, useNavigate } from '@tanstack/react-router';
-import { useEffect, useLayoutEffect, useRef, useState, type FormEvent } from 'react';
+import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { DraftAcademyForm } from '@/components/academies/DraftAcademyForm';
 import { FormBanner } from '@/components/auth/FormBanner';
@@ -12,8 +12,9 @@ import { useSubmitDraftAcademy } from '@/hooks/academies/useSubmitDraftAcademy';
 import { enterApplication } from '@/hooks/auth/session';
 import { useAuth } from '@/hooks/auth/useAuth';
 import { analytics } from '@/lib/analytics';
-import { dismissPrepaint, prepaintChosen, takeOverPrepaintedChoice } from '@/lib/prepaint/takeover';
 import type { PrepaintAction } from '@/lib/prepaint/shared';
+import { prepaintChosen, takeOverPrepaintedChoice } from '@/lib/prepaint/takeover';
+import { useTakeOver } from '@/lib/prepaint/useTakeOver';
 import { accountFieldErrors } from '@/utils/passwordRules';
 
 const STEPS = ['choice', 'welcome', 'account', 'academy', 'success'] as const;
@@ -225,19 +226,7 @@ function OnboardingSignupScreen() {
   // The first step the page shell drew goes in the same frame as this one is drawn, the focus
   // where it was; a choice clicked on it is carried out once the screen is here.
   const [early] = useState(takeOverPrepaintedChoice);
-  const heldChoice = useRef<PrepaintAction | null>(null);
-  useLayoutEffect(() => {
-    heldChoice.current ??= early && (early.chosen ?? prepaintChosen());
-    dismissPrepaint();
-  }, [early]);
-  const carriedOut = useRef(false);
-  useEffect(() => {
-    if (!heldChoice.current || carriedOut.current) return;
-    carriedOut.current = true;
-    choose(heldChoice.current);
-    // Once, as clicked: later clicks are the screen's own.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, []);
+  useTakeOver(() => early && (early.chosen ?? prepaintChosen()), choose);
 
   const progress = step === 2 ? 33 : step === 3 ? 66 : step === 4 ? 100 : null;
   return (
