@@ -134,16 +134,6 @@ describe('taking over the early onboarding choice', () => {
 });
 
 describe('the early screen away from its address', () => {
-  it('answers the address the application draws it at, not the one asked for', () => {
-    drawEarlyChoice();
-    const router = fakeRouter();
-    dismissPrepaintAwayFrom(router);
-    router.resolve('/onboarding-signup');
-    expect(document.getElementById(PREPAINT_ELEMENT_ID)).not.toBeNull();
-    router.resolve('/login');
-    expect(document.getElementById(PREPAINT_ELEMENT_ID)).toBeNull();
-  });
-
   function fakeRouter() {
     const listeners = new Set<(event: { toLocation: { pathname: string } }) => void>();
     return {
@@ -157,16 +147,22 @@ describe('the early screen away from its address', () => {
     };
   }
 
-  it('stays while the router settles on its address and goes once it settles elsewhere', () => {
-    drawEarlyForm();
-    const router = fakeRouter();
-    dismissPrepaintAwayFrom(router);
-    router.resolve('/login/');
-    expect(document.getElementById(PREPAINT_ELEMENT_ID)).not.toBeNull();
-    router.resolve('/');
-    expect(document.getElementById(PREPAINT_ELEMENT_ID)).toBeNull();
-    expect(router.listening()).toBe(0);
-  });
+  it.each([
+    ['the sign-in form, drawn at its own address', drawEarlyForm, '/login/', '/'],
+    ['the onboarding, drawn for a visitor asking for `/`', drawEarlyChoice, '/onboarding-signup', '/login'],
+  ])(
+    '%s: stays while the router settles on its address and goes once it settles elsewhere',
+    (_, draw, own, elsewhere) => {
+      draw();
+      const router = fakeRouter();
+      dismissPrepaintAwayFrom(router);
+      router.resolve(own);
+      expect(document.getElementById(PREPAINT_ELEMENT_ID)).not.toBeNull();
+      router.resolve(elsewhere);
+      expect(document.getElementById(PREPAINT_ELEMENT_ID)).toBeNull();
+      expect(router.listening()).toBe(0);
+    },
+  );
 
   it('does not listen when nothing was drawn', () => {
     const router = fakeRouter();
