@@ -7,26 +7,16 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import { brotliCompress, constants as zlib, gzip } from 'node:zlib';
+import { fontAddress, PAGE_SHELL_FACES } from './lib/prepaint/fonts.ts';
 import { prepaintScreens } from './lib/prepaint/vitePlugin.ts';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 
 /**
- * The faces the first screen draws with (those `lib/fonts.ts` waits for, and the headings' and
- * buttons' weights), in their Latin subset: fetched beside the entry script instead of after it.
- */
-const FIRST_SCREEN_FONTS = [
-  'lexend-latin-400-normal',
-  'lexend-latin-600-normal',
-  'barlow-condensed-latin-600-normal',
-  'barlow-condensed-latin-700-normal',
-  'material-icons-latin-400-normal',
-  'jetbrains-mono-latin-400-normal',
-];
-
-/**
  * Every runtime the bundle meets (WebKitGTK, Chromium, Firefox, Safari) reads WOFF2, so the WOFF
- * copies the font packages ship are never fetched: they leave the bundle and the style sheet.
+ * copies the font packages ship are never fetched: they leave the bundle and the style sheet. The
+ * faces the page shell's first paint draws with are fetched beside the entry script instead of
+ * after it.
  */
 function firstScreenAssets(): Plugin {
   return {
@@ -45,17 +35,17 @@ function firstScreenAssets(): Plugin {
       order: 'post',
       handler(_, context) {
         const files = Object.keys(context.bundle ?? {});
-        return FIRST_SCREEN_FONTS.flatMap((face) => {
-          const file = files.find((name) => name.includes(`/${face}-`) && name.endsWith('.woff2'));
-          if (!file) throw new Error(`no WOFF2 file for the first screen's face ${face}`);
-          return [
-            {
-              tag: 'link',
-              attrs: { rel: 'preload', href: `/${file}`, as: 'font', type: 'font/woff2', crossorigin: '' },
-              injectTo: 'head' as const,
-            },
-          ];
-        });
+        return PAGE_SHELL_FACES.map((face) => ({
+          tag: 'link',
+          attrs: {
+            rel: 'preload',
+            href: fontAddress(files, face),
+            as: 'font',
+            type: 'font/woff2',
+            crossorigin: '',
+          },
+          injectTo: 'head' as const,
+        }));
       },
     },
   };

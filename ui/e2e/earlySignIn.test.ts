@@ -3,6 +3,7 @@ import { writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { PAGE_SHELL_FACES } from '../lib/prepaint/fonts';
 import { verifiedStudent } from './support/accounts';
 import { launchBrowser } from './support/browser';
 import { startService, type TestService } from './support/service';
@@ -191,6 +192,36 @@ describe('the onboarding’s first step drawn before the application, on a first
     await reached(page);
     await expect(page.locator('#prepaint').count()).resolves.toBe(0);
     expect(errors).toEqual([]);
+    await context.close();
+  });
+});
+
+describe('the fonts an early screen waits for', () => {
+  /** The faces fetched so far, by name without the build's hash. */
+  const facesFetched = (page: Page) =>
+    page.evaluate(() =>
+      performance
+        .getEntriesByType('resource')
+        .map((entry) => new URL(entry.name).pathname)
+        .filter((name) => name.endsWith('.woff2'))
+        .map((name) =>
+          name
+            .split('/')
+            .pop()!
+            .replace(/-[\w-]{8}\.woff2$/, ''),
+        )
+        .sort(),
+    );
+
+  it.each([
+    ['the sign-in screen', '/login', '#prepaint form', []],
+    ['the onboarding', '/', '#prepaint [data-prepaint-action=create]', ['material-icons-latin-400-normal']],
+  ])('are those %s draws with, and no other', async (_, at, shown, marked) => {
+    const { context, page } = await visitHeld({ locale: 'en-US' }, at, shown);
+    await page.evaluate(() => document.fonts.ready);
+    expect(await facesFetched(page)).toEqual([...PAGE_SHELL_FACES, ...marked].sort());
+    if (marked.length)
+      await expect(page.evaluate(() => document.fonts.check('32px "Material Icons"'))).resolves.toBe(true);
     await context.close();
   });
 });

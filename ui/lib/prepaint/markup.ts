@@ -7,6 +7,8 @@ export interface PrepaintData {
   /** The theme's CSS variables in each scheme. */
   styles: Record<ColorScheme, string>;
   screens: Record<PrepaintScreen, { template: string; texts: Record<LanguageCode, string[]> }>;
+  /** The font files each screen draws with beyond those the page shell preloads for every one. */
+  fonts: Record<PrepaintScreen, string[]>;
 }
 
 /** A screen's markup in one language; null if that language was not drawn. */

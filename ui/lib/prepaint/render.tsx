@@ -103,7 +103,8 @@ export function splitByLanguage(
   return { template: template.join(''), texts: texts as Record<LanguageCode, string[]> };
 }
 
-export async function renderPrepaint(): Promise<PrepaintData> {
+/** The early screens and the theme; the build adds which font files each screen needs. */
+export async function renderPrepaint(): Promise<Omit<PrepaintData, 'fonts'>> {
   const markups = Object.fromEntries(
     Object.keys(SCREENS).map((name) => [name, {} as Record<LanguageCode, string>]),
   ) as Record<PrepaintScreen, Record<LanguageCode, string>>;

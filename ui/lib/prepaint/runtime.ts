@@ -35,7 +35,7 @@ function buildEarlyScreen(): HTMLElement | null {
     prefersDark: matchMedia('(prefers-color-scheme: dark)').matches,
   });
   if (!choice) return null;
-  const { styles, screens } = JSON.parse(data) as PrepaintData;
+  const { styles, screens, fonts } = JSON.parse(data) as PrepaintData;
   const screen = screens[choice.screen];
   const markup = screen && fillSlots(screen, choice.language);
   if (!markup) return null;
@@ -48,6 +48,12 @@ function buildEarlyScreen(): HTMLElement | null {
   theme.id = PREPAINT_THEME_ID;
   theme.textContent = styles[choice.scheme];
   document.head.append(theme);
+  // Only this screen's faces: each one preloaded would hold the first paint until it is decoded.
+  for (const href of fonts[choice.screen] ?? []) {
+    const font = document.createElement('link');
+    Object.assign(font, { rel: 'preload', as: 'font', type: 'font/woff2', crossOrigin: '', href });
+    document.head.append(font);
+  }
   const early = document.createElement('div');
   early.id = PREPAINT_ELEMENT_ID;
   early.setAttribute(PATH_ATTRIBUTE, choice.path);

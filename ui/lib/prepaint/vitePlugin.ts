@@ -1,5 +1,6 @@
 import path from 'node:path';
 import { build, createServer, type Plugin } from 'vite';
+import { markedFonts } from './fonts.ts';
 import type { PrepaintData } from './markup.ts';
 import { PREPAINT_DATA_ID } from './shared.ts';
 
@@ -20,7 +21,7 @@ const standalone = (root: string) => ({
   resolve: { alias: { '@': root } },
 });
 
-async function renderScreens(root: string): Promise<PrepaintData> {
+async function renderScreens(root: string): Promise<Omit<PrepaintData, 'fonts'>> {
   const server = await createServer({
     ...standalone(root),
     server: { middlewareMode: true, hmr: false, watch: null },
@@ -29,7 +30,7 @@ async function renderScreens(root: string): Promise<PrepaintData> {
   });
   try {
     const module = (await server.ssrLoadModule('/lib/prepaint/render.tsx')) as {
-      renderPrepaint(): Promise<PrepaintData>;
+      renderPrepaint(): Promise<Omit<PrepaintData, 'fonts'>>;
     };
     return await module.renderPrepaint();
   } finally {
@@ -66,9 +67,19 @@ export function prepaintScreens(root: string): Plugin {
     apply: 'build',
     transformIndexHtml: {
       order: 'post',
-      async handler(html) {
+      async handler(html, context) {
         if (!html.includes(CHARSET)) throw new Error('the page shell does not declare its encoding first');
-        const [data, runtime] = await Promise.all([renderScreens(root), bundleRuntime(root)]);
+        const [drawn, runtime] = await Promise.all([renderScreens(root), bundleRuntime(root)]);
+        const files = Object.keys(context.bundle ?? {});
+        const data: PrepaintData = {
+          ...drawn,
+          fonts: Object.fromEntries(
+            Object.entries(drawn.screens).map(([name, screen]) => [
+              name,
+              markedFonts(screen.template, files),
+            ]),
+          ) as PrepaintData['fonts'],
+        };
         // Right after the encoding, ahead of the style sheet, which would hold a script placed after it.
         return html.replace(
           CHARSET,
