@@ -49,7 +49,7 @@ function buildEarlyScreen(): HTMLElement | null {
   theme.textContent = styles[choice.scheme];
   document.head.append(theme);
   // Only this screen's faces: each one preloaded would hold the first paint until it is decoded.
-  for (const href of fonts[choice.screen] ?? []) {
+  for (const href of fonts[choice.screen]) {
     const font = document.createElement('link');
     Object.assign(font, { rel: 'preload', as: 'font', type: 'font/woff2', crossOrigin: '', href });
     document.head.append(font);
